@@ -22,15 +22,22 @@ function(vx_executable name)
   endif()
 endfunction()
 
-# vx_test(NAME SOURCES ... [LIBS ...]): a GoogleTest program registered with ctest.
+# vx_test(NAME SOURCES ... [LIBS ...] [LOCK name]): a GoogleTest program registered
+# with ctest, one ctest entry per test case (they run in parallel). Tests that use
+# machine-wide named objects under fixed names pass LOCK, so that no two of them
+# run at the same time.
 # Data files are found through TestDataPath() of tests/common/test_vectors.h.
 function(vx_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LOCK" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${VX_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} vx_test_support GTest::gtest_main)
+  set(properties TIMEOUT 300)
+  if(ARG_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${ARG_LOCK})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300)
+                       PROPERTIES ${properties})
 endfunction()
 
 # vx_benchmark(NAME SOURCES ... [LIBS ...]): a Google Benchmark program (not run by the tests).
