@@ -1,0 +1,31 @@
+// Plain files named by code page 1251 paths.
+#pragma once
+
+#include <cstdint>
+
+// Opaque: one open file.
+struct PlatformFile;
+
+enum PlatformFileMode {
+  kFileOpenForReading,  // an existing file, read only
+  kFileCreateForWriting,  // created, or truncated when it exists; write only
+};
+
+// Opens path (code page 1251 bytes). Answers nullptr on failure.
+PlatformFile* OpenPlatformFile(const char* path, PlatformFileMode mode);
+
+// Reads up to size bytes; *bytesRead is how many came (0 at the end of the
+// file). Answers false on a read failure.
+bool ReadPlatformFile(PlatformFile* file, void* buffer, uint32_t size, uint32_t* bytesRead);
+
+// Writes all size bytes. Answers false when not all of them were written.
+bool WritePlatformFile(PlatformFile* file, const void* data, uint32_t size);
+
+// The file's size in bytes. Answers false when it cannot be told.
+bool PlatformFileSize(PlatformFile* file, uint64_t* size);
+
+// Closes the file. Accepts nullptr.
+void ClosePlatformFile(PlatformFile* file);
+
+// Deletes the file by name (code page 1251 bytes). Answers false on failure.
+bool DeletePlatformFile(const char* path);
