@@ -1,0 +1,91 @@
+// The cipher context: parameters, ECB over a run of blocks, and the MAC.
+#include "crypto/gost/gost28147.h"
+
+#include "common/byte_order.h"
+#include "crypto/gost/gost28147_rounds.h"
+
+namespace {
+
+constexpr uint32_t kReady = kGost28147KeySet | kGost28147TableSet;
+
+bool IsReady(const Gost28147Context* context) {
+  return context != nullptr && (context->status & kReady) == kReady;
+}
+
+using BlockWords = void (*)(uint32_t&, uint32_t&, const uint32_t*, const uint32_t (*)[256]);
+
+// count blocks in place through one of the inlined block transforms.
+template <BlockWords Transform>
+int RunEcb(void* blocks, uint32_t count, Gost28147Context* context) {
+  if (!IsReady(context) || (blocks == nullptr && count != 0)) return 0;
+  uint8_t* p = static_cast<uint8_t*>(blocks);
+  for (uint32_t i = 0; i < count; ++i, p += 8) {
+    uint32_t n1 = LoadLe32(p), n2 = LoadLe32(p + 4);
+    Transform(n1, n2, context->keyWords, context->roundTables);
+    StoreLe32(p, n1);
+    StoreLe32(p + 4, n2);
+  }
+  return 1;
+}
+
+}  // namespace
+
+int Gost28147SetParam(Gost28147Context* context, const void* value, uint32_t code) {
+  if (context == nullptr || value == nullptr) return 0;
+  const uint8_t* bytes = static_cast<const uint8_t*>(value);
+  switch (code) {
+    case kGost28147ParamKey:
+      for (unsigned i = 0; i < 8; ++i) context->keyWords[i] = LoadLe32(bytes + 4 * i);
+      context->status |= kGost28147KeySet;
+      return 1;
+    case kGost28147ParamDke:
+      Gost28147ExpandSBox(bytes, context->roundTables);
+      context->status |= kGost28147TableSet;
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int Gost28147GetParam(Gost28147Context* context, void* destination, uint32_t code) {
+  if (context == nullptr || destination == nullptr) return 0;
+  if (code != kGost28147ParamMac || (context->status & kGost28147MacPending) == 0) return 0;
+  StoreLe32(static_cast<uint8_t*>(destination), context->macN1);
+  context->macN1 = 0;
+  context->macN2 = 0;
+  context->status &= ~static_cast<uint32_t>(kGost28147MacPending);
+  return 1;
+}
+
+int Gost28147EncryptEcb(void* blocks, uint32_t count, Gost28147Context* context) {
+  return RunEcb<Gost28147EncryptWords>(blocks, count, context);
+}
+
+int Gost28147DecryptEcb(void* blocks, uint32_t count, Gost28147Context* context) {
+  return RunEcb<Gost28147DecryptWords>(blocks, count, context);
+}
+
+int Gost28147Mac(const void* data, uint32_t length, Gost28147Context* context) {
+  if (!IsReady(context) || (data == nullptr && length != 0)) return 0;
+  if (context->status & kGost28147MacPending) return 0;
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  uint32_t n1 = context->macN1, n2 = context->macN2;
+  for (uint32_t left = length / 8; left != 0; --left, p += 8) {
+    n1 ^= LoadLe32(p);
+    n2 ^= LoadLe32(p + 4);
+    Gost28147MacWords(n1, n2, context->keyWords, context->roundTables);
+  }
+  const uint32_t tail = length % 8;
+  if (tail != 0) {
+    // The last block completed with zero bytes: XOR just the bytes present.
+    for (uint32_t i = 0; i < tail; ++i) {
+      const uint32_t byte = static_cast<uint32_t>(p[i]) << (8 * (i % 4));
+      if (i < 4) n1 ^= byte; else n2 ^= byte;
+    }
+    Gost28147MacWords(n1, n2, context->keyWords, context->roundTables);
+  }
+  context->macN1 = n1;
+  context->macN2 = n2;
+  context->status |= kGost28147MacPending;
+  return 1;
+}
