@@ -155,6 +155,11 @@ class EmulatedToken {
   // Ends the login session, as a token reset does.
   void LoseSession();
 
+  // Empty while the state file is in order. Otherwise why it could not be
+  // read or written; a state file that cannot be read is left untouched and
+  // the token runs from its config, in memory only.
+  std::string StateError() const;
+
  private:
   struct State;
   std::unique_ptr<State> state_;
