@@ -1,0 +1,98 @@
+// The PC/SC table bound to pcsc-lite.
+//
+// pcsc-lite's DWORD is unsigned long and its handles are long: 64 bits wide on
+// a 64-bit host. The service hands out handles that fit in 32 bits; one that
+// does not is given back at once and the call fails with an internal error, so
+// no 32-bit record ever holds a truncated handle.
+#include "platform/pcsc.h"
+
+#include <PCSC/winscard.h>
+#include <PCSC/reader.h>
+
+#include <cstdint>
+
+namespace {
+
+static_assert(SCARD_SCOPE_USER == kPcscScopeUser);
+static_assert(SCARD_SHARE_SHARED == kPcscShareShared);
+static_assert(SCARD_PROTOCOL_T1 == kPcscProtocolT1);
+static_assert(SCARD_LEAVE_CARD == kPcscLeaveCard);
+static_assert(SCARD_ATTR_DEVICE_SYSTEM_NAME_A == kPcscAttrDeviceSystemName);
+static_assert(static_cast<uint32_t>(SCARD_E_INSUFFICIENT_BUFFER) == kPcscInsufficientBuffer);
+
+template <typename Native>
+bool FitsIn32(Native handle) {
+  return handle >= 0 && static_cast<uint64_t>(handle) <= UINT32_MAX;
+}
+
+PcscResult Result(LONG rv) {
+  return static_cast<PcscResult>(rv);
+}
+
+PcscResult EstablishContext(uint32_t scope, uint32_t* context) {
+  SCARDCONTEXT native = 0;
+  LONG rv = SCardEstablishContext(scope, nullptr, nullptr, &native);
+  if (rv != SCARD_S_SUCCESS) return Result(rv);
+  if (!FitsIn32(native)) {
+    SCardReleaseContext(native);
+    return kPcscInternalError;
+  }
+  *context = static_cast<uint32_t>(native);
+  return kPcscSuccess;
+}
+
+PcscResult ListReaders(uint32_t context, const char* groups, char* names, uint32_t* length) {
+  DWORD native = *length;
+  LONG rv = SCardListReaders(context, groups, names, &native);
+  *length = rv == SCARD_S_SUCCESS ? static_cast<uint32_t>(native) : 0;
+  return Result(rv);
+}
+
+PcscResult Connect(uint32_t context, const char* reader, uint32_t shareMode,
+                   uint32_t preferredProtocols, uint32_t* card, uint32_t* activeProtocol) {
+  SCARDHANDLE native = 0;
+  DWORD protocol = 0;
+  LONG rv = SCardConnect(context, reader, shareMode, preferredProtocols, &native, &protocol);
+  if (rv != SCARD_S_SUCCESS) return Result(rv);
+  if (!FitsIn32(native)) {
+    SCardDisconnect(native, SCARD_LEAVE_CARD);
+    return kPcscInternalError;
+  }
+  *card = static_cast<uint32_t>(native);
+  *activeProtocol = static_cast<uint32_t>(protocol);
+  return kPcscSuccess;
+}
+
+PcscResult Transmit(uint32_t card, const uint8_t* send, uint32_t sendLength, uint8_t* receive,
+                    uint32_t* receiveLength) {
+  SCARD_IO_REQUEST t1 = {SCARD_PROTOCOL_T1, sizeof(SCARD_IO_REQUEST)};
+  DWORD native = *receiveLength;
+  LONG rv = SCardTransmit(card, &t1, send, sendLength, nullptr, receive, &native);
+  *receiveLength = rv == SCARD_S_SUCCESS ? static_cast<uint32_t>(native) : 0;
+  return Result(rv);
+}
+
+PcscResult GetAttrib(uint32_t card, uint32_t attribute, uint8_t* value, uint32_t* length) {
+  DWORD native = *length;
+  LONG rv = SCardGetAttrib(card, attribute, value, &native);
+  *length = rv == SCARD_S_SUCCESS ? static_cast<uint32_t>(native) : 0;
+  return Result(rv);
+}
+
+PcscResult Disconnect(uint32_t card, uint32_t disposition) {
+  return Result(SCardDisconnect(card, disposition));
+}
+
+PcscResult ReleaseContext(uint32_t context) {
+  return Result(SCardReleaseContext(context));
+}
+
+constexpr PcscApi kPcscLite = {
+    EstablishContext, ListReaders, Connect, Transmit, GetAttrib, Disconnect, ReleaseContext,
+};
+
+}  // namespace
+
+const PcscApi& SystemPcsc() {
+  return kPcscLite;
+}
