@@ -1,0 +1,16 @@
+// Bounds of the loops that wait for a token or its reader.
+#pragma once
+
+#include <cstdint>
+
+// Every loop that repeats an exchange while the token is busy (status 24, or
+// the busy bit of its device information) or while its reader mutex stays
+// taken pauses kBusyPauseMs between two tries and gives up after
+// kBusyRepeatLimit repeats, answering the last status. 1,500 repeats of 10 ms
+// is about as long as one mutex wait.
+constexpr uint32_t kBusyRepeatLimit = 1500;
+constexpr uint32_t kBusyPauseMs = 10;
+
+// Every loop that logs out and tries again while an exchange answers 22
+// gives up after this many repeats, answering 22.
+constexpr uint32_t kLogoutRepeatLimit = 5;

@@ -1,0 +1,27 @@
+// Status codes. One numbering is shared by the token's status byte and the
+// plug-in's own failures.
+#pragma once
+
+#include <cstdint>
+
+enum TokenStatus : uint32_t {
+  kStatusSuccess = 0,
+  kStatusNotFound = 1,
+  kStatusSendFailed = 2,
+  kStatusOutOfMemory = 4,  // also: a table is full
+  kStatusInvalidParameter = 8,
+  kStatusInvalidRequest = 20,  // also: a command that the token version lacks
+  kStatusNotAuthenticated = 21,
+  // Also: a protected reply to a connection that does not share the token's session.
+  kStatusAlreadyAuthenticated = 22,
+  kStatusWrongPassword = 23,
+  kStatusBusy = 24,  // also: a lock not acquired in time
+  kStatusKeyAbsent = 26,
+  kStatusKeyNotExportable = 27,  // also: no stored value
+  kStatusAddressOutOfRange = 28,
+  kStatusInvalidChecksum = 29,  // an unwrap whose check value differs
+  kStatusNoMoreJournalRecords = 37,
+  kStatusCorruptedRequest = 40,  // also: a failed protection check
+  kStatusNotSupported = 99,      // not supported by this token version
+  kStatusInternalFailure = 100,
+};
