@@ -12,16 +12,28 @@ bool IsReady(const Gost28147Context* context) {
   return context != nullptr && (context->status & kReady) == kReady;
 }
 
-using BlockWords = void (*)(uint32_t&, uint32_t&, const uint32_t*, const uint32_t (*)[256]);
+using OneBlock = void (*)(uint32_t&, uint32_t&, const uint32_t*, const uint32_t (*)[256]);
+using TwoBlocks = void (*)(uint32_t&, uint32_t&, const uint32_t*, uint32_t&, uint32_t&, const uint32_t*,
+                          const uint32_t (*)[256]);
 
-// count blocks in place through one of the inlined block transforms.
-template <BlockWords Transform>
+// count blocks in place, two at a time while two remain.
+template <OneBlock Transform, TwoBlocks Transform2>
 int RunEcb(void* blocks, uint32_t count, Gost28147Context* context) {
   if (!IsReady(context) || (blocks == nullptr && count != 0)) return 0;
+  const uint32_t* k = context->keyWords;
+  const uint32_t (*t)[256] = context->roundTables;
   uint8_t* p = static_cast<uint8_t*>(blocks);
-  for (uint32_t i = 0; i < count; ++i, p += 8) {
+  for (uint32_t left = count / 2; left != 0; --left, p += 16) {
+    uint32_t n1 = LoadLe32(p), n2 = LoadLe32(p + 4), m1 = LoadLe32(p + 8), m2 = LoadLe32(p + 12);
+    Transform2(n1, n2, k, m1, m2, k, t);
+    StoreLe32(p, n1);
+    StoreLe32(p + 4, n2);
+    StoreLe32(p + 8, m1);
+    StoreLe32(p + 12, m2);
+  }
+  if (count % 2 != 0) {
     uint32_t n1 = LoadLe32(p), n2 = LoadLe32(p + 4);
-    Transform(n1, n2, context->keyWords, context->roundTables);
+    Transform(n1, n2, k, t);
     StoreLe32(p, n1);
     StoreLe32(p + 4, n2);
   }
@@ -58,11 +70,11 @@ int Gost28147GetParam(Gost28147Context* context, void* destination, uint32_t cod
 }
 
 int Gost28147EncryptEcb(void* blocks, uint32_t count, Gost28147Context* context) {
-  return RunEcb<Gost28147EncryptWords>(blocks, count, context);
+  return RunEcb<Gost28147EncryptWords, Gost28147EncryptWords2>(blocks, count, context);
 }
 
 int Gost28147DecryptEcb(void* blocks, uint32_t count, Gost28147Context* context) {
-  return RunEcb<Gost28147DecryptWords>(blocks, count, context);
+  return RunEcb<Gost28147DecryptWords, Gost28147DecryptWords2>(blocks, count, context);
 }
 
 int Gost28147Mac(const void* data, uint32_t length, Gost28147Context* context) {

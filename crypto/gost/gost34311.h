@@ -20,13 +20,15 @@ struct Gost34311Scratch {
   uint32_t v[8];    // V, likewise
   uint8_t s[32];    // the copy of H enciphered quarter by quarter into S
   uint16_t mix[16]; // ring of sixteen 16-bit words for the output stage
+  uint32_t pairKey[8]; // key words of the quarter enciphered beside stepKey's
 };
 
 static_assert(offsetof(Gost34311Scratch, u) == 0);
 static_assert(offsetof(Gost34311Scratch, v) == 32);
 static_assert(offsetof(Gost34311Scratch, s) == 64);
 static_assert(offsetof(Gost34311Scratch, mix) == 96);
-static_assert(sizeof(Gost34311Scratch) == 128);
+static_assert(offsetof(Gost34311Scratch, pairKey) == 128);
+static_assert(sizeof(Gost34311Scratch) == 160);
 
 struct Gost34311Context {
   uint32_t roundTables[4][256]; // the S-box table expanded as for the cipher
@@ -46,10 +48,10 @@ static_assert(offsetof(Gost34311Context, pendingCount) == 4128);
 static_assert(offsetof(Gost34311Context, lengthBlock) == 4132);
 static_assert(offsetof(Gost34311Context, checksum) == 4164);
 static_assert(offsetof(Gost34311Context, stepScratch) == 4196);
-static_assert(offsetof(Gost34311Context, blockBuffer) == 4324);
-static_assert(offsetof(Gost34311Context, stepKey) == 4356);
-static_assert(offsetof(Gost34311Context, status) == 4388);
-static_assert(sizeof(Gost34311Context) == 4392);
+static_assert(offsetof(Gost34311Context, blockBuffer) == 4356);
+static_assert(offsetof(Gost34311Context, stepKey) == 4388);
+static_assert(offsetof(Gost34311Context, status) == 4420);
+static_assert(sizeof(Gost34311Context) == 4424);
 
 // Parameter codes of Gost34311SetParam / Gost34311GetParam.
 enum Gost34311Param : uint32_t {

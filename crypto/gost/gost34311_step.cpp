@@ -4,6 +4,7 @@
 
 #include "common/byte_order.h"
 #include "crypto/gost/gost28147.h"
+#include "crypto/gost/gost28147_rounds.h"
 #include "crypto/gost/gost34311.h"
 
 namespace {
@@ -72,6 +73,18 @@ template <unsigned From, unsigned Count>
   }
 }
 
+// Two consecutive quarters of S in place, the first under stepKey and the
+// second under pairKey, their rounds interleaved.
+inline void EncryptQuarters(uint8_t quarters[16], Gost34311Context* context) {
+  uint32_t n1 = LoadLe32(quarters), n2 = LoadLe32(quarters + 4);
+  uint32_t m1 = LoadLe32(quarters + 8), m2 = LoadLe32(quarters + 12);
+  Gost28147EncryptWords2(n1, n2, context->stepKey, m1, m2, context->stepScratch.pairKey, context->roundTables);
+  StoreLe32(quarters, n1);
+  StoreLe32(quarters + 4, n2);
+  StoreLe32(quarters + 8, m1);
+  StoreLe32(quarters + 12, m2);
+}
+
 }  // namespace
 
 void Gost34311Mix(uint8_t hash[32], const uint8_t message[32], Gost34311Context* context) {
@@ -90,31 +103,28 @@ void Gost34311Step(uint8_t hash[32], const uint8_t message[32], Gost34311Context
   Gost34311Scratch& scratch = context->stepScratch;
   uint32_t* u = scratch.u;
   uint32_t* v = scratch.v;
-  uint32_t* key = context->stepKey;
   for (unsigned i = 0; i < 8; ++i) {
     u[i] = LoadLe32(hash + 4 * i);
     v[i] = LoadLe32(message + 4 * i);
   }
   std::memcpy(scratch.s, hash, 32);
 
-  MakeKey(u, v, key);  // K1
-  Gost28147EncryptBlock(scratch.s, key, context->roundTables);
-
-  ApplyA(u);  // C2 = 0
+  // The quarters are enciphered two at a time, K1 and K2, then K3 and K4;
+  // stepKey holds the first key of each pair, pairKey the second.
+  MakeKey(u, v, context->stepKey);  // K1
+  ApplyA(u);                         // C2 = 0
   ApplyAA(v);
-  MakeKey(u, v, key);  // K2
-  Gost28147EncryptBlock(scratch.s + 8, key, context->roundTables);
+  MakeKey(u, v, scratch.pairKey);  // K2
+  EncryptQuarters(scratch.s, context);
 
   ApplyA(u);
   for (unsigned i = 0; i < 8; ++i) u[i] ^= C3Word(i);
   ApplyAA(v);
-  MakeKey(u, v, key);  // K3
-  Gost28147EncryptBlock(scratch.s + 16, key, context->roundTables);
-
-  ApplyA(u);  // C4 = 0
+  MakeKey(u, v, context->stepKey);  // K3
+  ApplyA(u);                         // C4 = 0
   ApplyAA(v);
-  MakeKey(u, v, key);  // K4
-  Gost28147EncryptBlock(scratch.s + 24, key, context->roundTables);
+  MakeKey(u, v, scratch.pairKey);  // K4
+  EncryptQuarters(scratch.s + 16, context);
 
   Gost34311Mix(hash, message, context);
 }
