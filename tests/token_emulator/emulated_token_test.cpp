@@ -254,7 +254,8 @@ TEST(EmulatedTokenFaults, EachKindChangesTheReplyAsDocumented) {
   for (const Case& c : cases) {
     PoweredToken t;
     t.token.InjectFault({c.kind, te::kAnyCommand, 0, 1, c.value});
-    std::vector<uint8_t> r = Send(t.token, CommandApdu(kGost, 0x0D));
+    std::vector<uint8_t> apdu = CommandApdu(kGost, 0x0D), r;
+    EXPECT_EQ(t.token.Transmit(apdu.data(), apdu.size(), r), c.outcome == te::Outcome::kReplied) << c.name;
     std::vector<uint8_t> expected(normal.begin(), normal.begin() + static_cast<long>(c.size));
     if (c.nothingDone) std::fill(expected.begin() + kRespData, expected.end() - 2, 0);
     if (c.size > 0) expected[c.changedAt] = c.changedTo;

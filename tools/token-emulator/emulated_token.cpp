@@ -190,6 +190,13 @@ bool EmulatedToken::Powered() const {
 }
 
 std::vector<uint8_t> EmulatedToken::Transmit(const uint8_t* apdu, size_t length) {
+  std::vector<uint8_t> response;
+  Transmit(apdu, length, response);
+  return response;
+}
+
+bool EmulatedToken::Transmit(const uint8_t* apdu, size_t length, std::vector<uint8_t>& out) {
+  out.clear();
   State& s = *state_;
   std::lock_guard lock(s.mutex);
   ExchangeRecord record;
@@ -197,7 +204,7 @@ std::vector<uint8_t> EmulatedToken::Transmit(const uint8_t* apdu, size_t length)
   if (!s.present || !s.powered) {
     record.outcome = Outcome::kNoCard;
     s.log.push_back(record);
-    return {};
+    return false;
   }
 
   BlockLayout layout{};
@@ -206,7 +213,8 @@ std::vector<uint8_t> EmulatedToken::Transmit(const uint8_t* apdu, size_t length)
     record.outcome = Outcome::kMalformed;
     record.statusWord = sw;
     s.log.push_back(record);
-    return {static_cast<uint8_t>(sw >> 8), static_cast<uint8_t>(sw)};
+    out = {static_cast<uint8_t>(sw >> 8), static_cast<uint8_t>(sw)};
+    return true;
   }
 
   // apdu[kApduHeaderSize + i] is block byte i + 1.
@@ -223,7 +231,7 @@ std::vector<uint8_t> EmulatedToken::Transmit(const uint8_t* apdu, size_t length)
     s.Remove();
     record.outcome = Outcome::kNoCard;
     s.log.push_back(record);
-    return {};
+    return false;
   }
   if (effects.loseSession) s.core.sessionOpen = false;
 
@@ -257,14 +265,15 @@ std::vector<uint8_t> EmulatedToken::Transmit(const uint8_t* apdu, size_t length)
     record.outcome = Outcome::kDropped;
     record.statusWord = 0;
     s.log.push_back(record);
-    return {};
+    return false;
   }
   if (effects.shortReply && *effects.shortReply < response.size()) {
     response.resize(*effects.shortReply);
     record.statusWord = 0;
   }
   s.log.push_back(record);
-  return response;
+  out = std::move(response);
+  return true;
 }
 
 void EmulatedToken::InjectFault(const Fault& fault) {

@@ -137,6 +137,9 @@ class EmulatedToken {
   // malformed APDU. An empty answer means no reply at all (card absent or
   // unpowered, or an injected fault).
   std::vector<uint8_t> Transmit(const uint8_t* apdu, size_t length);
+  // The same, telling a reply cut to nothing (true, empty response) from no
+  // reply at all (false).
+  bool Transmit(const uint8_t* apdu, size_t length, std::vector<uint8_t>& response);
 
   void InjectFault(const Fault& fault);
   void ClearFaults();
