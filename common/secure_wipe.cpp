@@ -1,11 +1,11 @@
 #include "common/secure_wipe.h"
 
-#include <cstdint>
+#include <cstring>
 
 void SecureWipe(void* data, size_t length) {
-  if (data == nullptr) return;
-  volatile uint8_t* bytes = static_cast<volatile uint8_t*>(data);
-  for (size_t i = 0; i < length; ++i) bytes[i] = 0;
-  // Tell the compiler the memory may be read here, so the loop is kept.
+  if (data == nullptr || length == 0) return;
+  std::memset(data, 0, length);
+  // The barrier tells the compiler that the zeroed memory may be read here, so
+  // the store above is never dropped as dead, even just before a free.
   __asm__ __volatile__("" : : "r"(data) : "memory");
 }

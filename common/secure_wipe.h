@@ -3,8 +3,7 @@
 
 #include <cstddef>
 
-// Overwrites length bytes at data with zeros. The stores are made through a
-// volatile pointer and followed by a compiler barrier, so they survive even
-// when the memory is never read again (a buffer about to be freed, a local
-// about to go out of scope).
+// Overwrites length bytes at data with zeros. The stores are followed by a
+// compiler barrier, so they survive even when the memory is never read again
+// (a buffer about to be freed, a local about to go out of scope).
 void SecureWipe(void* data, size_t length);
