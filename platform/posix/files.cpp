@@ -1,0 +1,70 @@
+#include "platform/files.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <new>
+#include <string>
+
+#include "platform/cp1251.h"
+
+struct PlatformFile {
+  int fd;
+};
+
+PlatformFile* OpenPlatformFile(const char* path, PlatformFileMode mode) {
+  if (path == nullptr || *path == '\0') return nullptr;
+  const std::string utf8 = Cp1251ToUtf8(path);
+  const int flags = mode == kFileOpenForReading ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC;
+  const int fd = open(utf8.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  PlatformFile* file = new (std::nothrow) PlatformFile{fd};
+  if (file == nullptr) close(fd);
+  return file;
+}
+
+bool ReadPlatformFile(PlatformFile* file, void* buffer, uint32_t size, uint32_t* bytesRead) {
+  if (bytesRead != nullptr) *bytesRead = 0;
+  if (file == nullptr || bytesRead == nullptr || (buffer == nullptr && size != 0)) return false;
+  ssize_t got;
+  do {
+    got = read(file->fd, buffer, size);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) return false;
+  *bytesRead = static_cast<uint32_t>(got);
+  return true;
+}
+
+bool WritePlatformFile(PlatformFile* file, const void* data, uint32_t size) {
+  if (file == nullptr || (data == nullptr && size != 0)) return false;
+  const char* next = static_cast<const char*>(data);
+  uint32_t left = size;
+  while (left > 0) {
+    const ssize_t put = write(file->fd, next, left);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    next += put;
+    left -= static_cast<uint32_t>(put);
+  }
+  return true;
+}
+
+bool PlatformFileSize(PlatformFile* file, uint64_t* size) {
+  struct stat st;
+  if (file == nullptr || size == nullptr || fstat(file->fd, &st) != 0) return false;
+  *size = static_cast<uint64_t>(st.st_size);
+  return true;
+}
+
+void ClosePlatformFile(PlatformFile* file) {
+  if (file == nullptr) return;
+  close(file->fd);
+  delete file;
+}
+
+bool DeletePlatformFile(const char* path) {
+  if (path == nullptr || *path == '\0') return false;
+  return unlink(Cp1251ToUtf8(path).c_str()) == 0;
+}

@@ -1,0 +1,213 @@
+// Named mutexes as process-shared, robust, recursive pthread mutexes, one per
+// file in /dev/shm. A file is made complete under a temporary name and then
+// linked into place, so an opener never sees a half-made mutex.
+#include "platform/named_mutex.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+
+#include "platform/object_name.h"
+#include "platform/posix/object_file.h"
+#include "platform/thread_tag.h"
+
+namespace {
+
+constexpr uint32_t kRecordMagic = 0x584D5456;  // "VTMX"
+
+struct SharedMutexRecord {
+  uint32_t magic;
+  uint32_t mutexSize;  // refuses a record made by a build with another layout
+  pthread_mutex_t mutex;
+};
+
+}  // namespace
+
+// One per object and process, shared by all handles of the process to it: a
+// robust mutex must be reached through one mapping only.
+struct NamedMutex {
+  std::string path;
+  SharedMutexRecord* record = nullptr;
+  int handles = 1;
+  // The thread that holds the mutex and how often; changed only by the holder.
+  std::atomic<uint64_t> owner{0};
+  uint32_t depth = 0;
+  NamedMutex* next = nullptr;
+};
+
+namespace {
+
+pthread_mutex_t gRegistryLock = PTHREAD_MUTEX_INITIALIZER;
+NamedMutex* gRegistry = nullptr;
+
+SharedMutexRecord* MapRecord(int fd) {
+  void* view = mmap(nullptr, sizeof(SharedMutexRecord), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  return view == MAP_FAILED ? nullptr : static_cast<SharedMutexRecord*>(view);
+}
+
+bool InitRecord(SharedMutexRecord* record) {
+  pthread_mutexattr_t attr;
+  if (pthread_mutexattr_init(&attr) != 0) return false;
+  bool ok = pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED) == 0 &&
+            pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST) == 0 &&
+            pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE) == 0 &&
+            pthread_mutex_init(&record->mutex, &attr) == 0;
+  pthread_mutexattr_destroy(&attr);
+  if (!ok) return false;
+  record->mutexSize = sizeof(pthread_mutex_t);
+  record->magic = kRecordMagic;
+  return true;
+}
+
+// Opens the complete record at path. Sets *absent when there is no file.
+SharedMutexRecord* OpenRecord(const std::string& path, bool* absent) {
+  *absent = false;
+  const int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    *absent = errno == ENOENT;
+    return nullptr;
+  }
+  struct stat st;
+  SharedMutexRecord* record = nullptr;
+  if (ObjectFileIsPrivate(fd) && fstat(fd, &st) == 0 &&
+      st.st_size == static_cast<off_t>(sizeof(SharedMutexRecord))) {
+    record = MapRecord(fd);
+  }
+  close(fd);
+  if (record != nullptr &&
+      (record->magic != kRecordMagic || record->mutexSize != sizeof(pthread_mutex_t))) {
+    munmap(record, sizeof(SharedMutexRecord));
+    record = nullptr;
+  }
+  return record;
+}
+
+// Makes a record under a temporary name and links it to path. Sets *lost
+// when another process linked its own first.
+SharedMutexRecord* CreateRecord(const std::string& path, bool* lost) {
+  *lost = false;
+  const std::string temporary = TemporaryObjectFilePath();
+  const int fd = open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  SharedMutexRecord* record = nullptr;
+  if (fchmod(fd, 0600) == 0 && ftruncate(fd, sizeof(SharedMutexRecord)) == 0) record = MapRecord(fd);
+  if (record != nullptr && !InitRecord(record)) {
+    munmap(record, sizeof(SharedMutexRecord));
+    record = nullptr;
+  }
+  if (record != nullptr && link(temporary.c_str(), path.c_str()) != 0) {
+    *lost = errno == EEXIST;
+    pthread_mutex_destroy(&record->mutex);
+    munmap(record, sizeof(SharedMutexRecord));
+    record = nullptr;
+  }
+  unlink(temporary.c_str());
+  close(fd);
+  return record;
+}
+
+SharedMutexRecord* OpenOrCreateRecord(const std::string& path) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    bool absent = false;
+    if (SharedMutexRecord* record = OpenRecord(path, &absent)) return record;
+    if (!absent) return nullptr;
+    bool lost = false;
+    if (SharedMutexRecord* record = CreateRecord(path, &lost)) return record;
+    if (!lost) return nullptr;
+  }
+  return nullptr;
+}
+
+timespec DeadlineAfter(uint32_t timeoutMs) {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  t.tv_sec += static_cast<time_t>(timeoutMs / 1000);
+  t.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000L;
+  if (t.tv_nsec >= 1000000000L) {
+    t.tv_sec += 1;
+    t.tv_nsec -= 1000000000L;
+  }
+  return t;
+}
+
+void NoteTaken(NamedMutex* mutex) {
+  if (mutex->owner.load(std::memory_order_relaxed) == ThisThreadTag()) {
+    ++mutex->depth;
+  } else {
+    mutex->owner.store(ThisThreadTag(), std::memory_order_relaxed);
+    mutex->depth = 1;
+  }
+}
+
+}  // namespace
+
+NamedMutex* OpenNamedMutex(const char* name) {
+  if (name == nullptr || *name == '\0' || ObjectNameRefusedForTesting(name)) return nullptr;
+  const std::string path = ObjectFilePath(kNamedMutexObject, name);
+  pthread_mutex_lock(&gRegistryLock);
+  NamedMutex* mutex = gRegistry;
+  while (mutex != nullptr && mutex->path != path) mutex = mutex->next;
+  if (mutex != nullptr) {
+    ++mutex->handles;
+  } else if (SharedMutexRecord* record = OpenOrCreateRecord(path)) {
+    mutex = new NamedMutex;
+    mutex->path = path;
+    mutex->record = record;
+    mutex->next = gRegistry;
+    gRegistry = mutex;
+  }
+  pthread_mutex_unlock(&gRegistryLock);
+  return mutex;
+}
+
+MutexWaitResult WaitNamedMutex(NamedMutex* mutex, uint32_t timeoutMs) {
+  if (mutex == nullptr) return kMutexFailed;
+  const timespec deadline = DeadlineAfter(timeoutMs);
+  int rc = pthread_mutex_clocklock(&mutex->record->mutex, CLOCK_MONOTONIC, &deadline);
+  MutexWaitResult result = kMutexFailed;
+  if (rc == 0) {
+    result = kMutexAcquired;
+  } else if (rc == EOWNERDEAD) {
+    // The previous owner died holding it: take it over as it stands.
+    result = pthread_mutex_consistent(&mutex->record->mutex) == 0 ? kMutexAbandoned : kMutexFailed;
+    if (result == kMutexFailed) pthread_mutex_unlock(&mutex->record->mutex);
+  } else if (rc == ETIMEDOUT) {
+    return kMutexTimedOut;
+  }
+  if (result != kMutexFailed) NoteTaken(mutex);
+  return result;
+}
+
+void ReleaseNamedMutex(NamedMutex* mutex) {
+  if (mutex == nullptr || mutex->owner.load(std::memory_order_relaxed) != ThisThreadTag()) return;
+  if (--mutex->depth == 0) mutex->owner.store(0, std::memory_order_relaxed);
+  pthread_mutex_unlock(&mutex->record->mutex);
+}
+
+void CloseNamedMutex(NamedMutex* mutex) {
+  if (mutex == nullptr) return;
+  pthread_mutex_lock(&gRegistryLock);
+  if (--mutex->handles > 0) {
+    pthread_mutex_unlock(&gRegistryLock);
+    return;
+  }
+  NamedMutex** link = &gRegistry;
+  while (*link != mutex) link = &(*link)->next;
+  *link = mutex->next;
+  pthread_mutex_unlock(&gRegistryLock);
+
+  while (mutex->depth > 0 && mutex->owner.load(std::memory_order_relaxed) == ThisThreadTag()) {
+    ReleaseNamedMutex(mutex);
+  }
+  // A mutex still held by another thread stays on that thread's robust list:
+  // its mapping must outlive the thread, so it is kept.
+  if (mutex->depth == 0) munmap(mutex->record, sizeof(SharedMutexRecord));
+  delete mutex;
+}
