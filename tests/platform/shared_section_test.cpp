@@ -95,9 +95,10 @@ TEST(SharedSection, GlobalAndLocalNamesAreDistinctAndTheSeamFailsGlobalOnly) {
 
   SetGlobalNamesFailForTesting(true);
   SharedSection* refusedSection = OpenSharedSection(globalName.c_str(), 4096);
-  NamedMutex* refusedMutex = OpenNamedMutex(globalName.c_str());
+  // Mutexes and sections share one namespace on Windows: the mutexes get names of their own.
+  NamedMutex* refusedMutex = OpenNamedMutex((globalName + " mutex").c_str());
   SharedSection* localAgain = OpenSharedSection(localName.c_str(), 4096);
-  NamedMutex* localMutex = OpenNamedMutex(localName.c_str());
+  NamedMutex* localMutex = OpenNamedMutex((localName + " mutex").c_str());
   SetGlobalNamesFailForTesting(false);
   EXPECT_EQ(refusedSection, nullptr);
   EXPECT_EQ(refusedMutex, nullptr);
@@ -110,6 +111,7 @@ TEST(SharedSection, GlobalAndLocalNamesAreDistinctAndTheSeamFailsGlobalOnly) {
   CloseSharedSection(global);
   RemoveObjectRemains(globalName);
   RemoveObjectRemains(localName);
+  RemoveObjectRemains(localName + " mutex");
 }
 
 #if !defined(_WIN32)
