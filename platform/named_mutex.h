@@ -31,5 +31,6 @@ MutexWaitResult WaitNamedMutex(NamedMutex* mutex, uint32_t timeoutMs);
 void ReleaseNamedMutex(NamedMutex* mutex);
 
 // Closes this handle; the object lives on while other handles to it are open.
-// Takes still held by this process on this handle are given up. Accepts nullptr.
+// Takes that the calling thread still holds through this handle are released
+// first. Accepts nullptr.
 void CloseNamedMutex(NamedMutex* mutex);

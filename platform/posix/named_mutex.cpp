@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <new>
 #include <string>
 
 #include "platform/object_name.h"
@@ -28,24 +29,29 @@ struct SharedMutexRecord {
   pthread_mutex_t mutex;
 };
 
-}  // namespace
-
 // One per object and process, shared by all handles of the process to it: a
 // robust mutex must be reached through one mapping only.
-struct NamedMutex {
+struct MappedMutex {
   std::string path;
   SharedMutexRecord* record = nullptr;
   int handles = 1;
-  // The thread that holds the mutex and how often; changed only by the holder.
+  MappedMutex* next = nullptr;
+};
+
+}  // namespace
+
+struct NamedMutex {
+  MappedMutex* mapped;
+  // The thread that holds the mutex through this handle and how often;
+  // changed only by the holder.
   std::atomic<uint64_t> owner{0};
   uint32_t depth = 0;
-  NamedMutex* next = nullptr;
 };
 
 namespace {
 
 pthread_mutex_t gRegistryLock = PTHREAD_MUTEX_INITIALIZER;
-NamedMutex* gRegistry = nullptr;
+MappedMutex* gRegistry = nullptr;
 
 SharedMutexRecord* MapRecord(int fd) {
   void* view = mmap(nullptr, sizeof(SharedMutexRecord), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
@@ -150,34 +156,45 @@ void NoteTaken(NamedMutex* mutex) {
 
 NamedMutex* OpenNamedMutex(const char* name) {
   if (name == nullptr || *name == '\0' || ObjectNameRefusedForTesting(name)) return nullptr;
+  NamedMutex* mutex = new (std::nothrow) NamedMutex;
+  if (mutex == nullptr) return nullptr;
   const std::string path = ObjectFilePath(kNamedMutexObject, name);
   pthread_mutex_lock(&gRegistryLock);
-  NamedMutex* mutex = gRegistry;
-  while (mutex != nullptr && mutex->path != path) mutex = mutex->next;
-  if (mutex != nullptr) {
-    ++mutex->handles;
+  MappedMutex* mapped = gRegistry;
+  while (mapped != nullptr && mapped->path != path) mapped = mapped->next;
+  if (mapped != nullptr) {
+    ++mapped->handles;
   } else if (SharedMutexRecord* record = OpenOrCreateRecord(path)) {
-    mutex = new NamedMutex;
-    mutex->path = path;
-    mutex->record = record;
-    mutex->next = gRegistry;
-    gRegistry = mutex;
+    mapped = new (std::nothrow) MappedMutex;
+    if (mapped == nullptr) {
+      munmap(record, sizeof(SharedMutexRecord));
+    } else {
+      mapped->path = path;
+      mapped->record = record;
+      mapped->next = gRegistry;
+      gRegistry = mapped;
+    }
   }
   pthread_mutex_unlock(&gRegistryLock);
+  if (mapped == nullptr) {
+    delete mutex;
+    return nullptr;
+  }
+  mutex->mapped = mapped;
   return mutex;
 }
 
 MutexWaitResult WaitNamedMutex(NamedMutex* mutex, uint32_t timeoutMs) {
   if (mutex == nullptr) return kMutexFailed;
   const timespec deadline = DeadlineAfter(timeoutMs);
-  int rc = pthread_mutex_clocklock(&mutex->record->mutex, CLOCK_MONOTONIC, &deadline);
+  int rc = pthread_mutex_clocklock(&mutex->mapped->record->mutex, CLOCK_MONOTONIC, &deadline);
   MutexWaitResult result = kMutexFailed;
   if (rc == 0) {
     result = kMutexAcquired;
   } else if (rc == EOWNERDEAD) {
     // The previous owner died holding it: take it over as it stands.
-    result = pthread_mutex_consistent(&mutex->record->mutex) == 0 ? kMutexAbandoned : kMutexFailed;
-    if (result == kMutexFailed) pthread_mutex_unlock(&mutex->record->mutex);
+    result = pthread_mutex_consistent(&mutex->mapped->record->mutex) == 0 ? kMutexAbandoned : kMutexFailed;
+    if (result == kMutexFailed) pthread_mutex_unlock(&mutex->mapped->record->mutex);
   } else if (rc == ETIMEDOUT) {
     return kMutexTimedOut;
   }
@@ -188,26 +205,28 @@ MutexWaitResult WaitNamedMutex(NamedMutex* mutex, uint32_t timeoutMs) {
 void ReleaseNamedMutex(NamedMutex* mutex) {
   if (mutex == nullptr || mutex->owner.load(std::memory_order_relaxed) != ThisThreadTag()) return;
   if (--mutex->depth == 0) mutex->owner.store(0, std::memory_order_relaxed);
-  pthread_mutex_unlock(&mutex->record->mutex);
+  pthread_mutex_unlock(&mutex->mapped->record->mutex);
 }
 
 void CloseNamedMutex(NamedMutex* mutex) {
   if (mutex == nullptr) return;
-  pthread_mutex_lock(&gRegistryLock);
-  if (--mutex->handles > 0) {
-    pthread_mutex_unlock(&gRegistryLock);
-    return;
-  }
-  NamedMutex** link = &gRegistry;
-  while (*link != mutex) link = &(*link)->next;
-  *link = mutex->next;
-  pthread_mutex_unlock(&gRegistryLock);
-
   while (mutex->depth > 0 && mutex->owner.load(std::memory_order_relaxed) == ThisThreadTag()) {
     ReleaseNamedMutex(mutex);
   }
-  // A mutex still held by another thread stays on that thread's robust list:
-  // its mapping must outlive the thread, so it is kept.
-  if (mutex->depth == 0) munmap(mutex->record, sizeof(SharedMutexRecord));
+  // A mutex still held through this handle by another thread stays on that
+  // thread's robust list: its mapping must outlive the thread, so it is kept.
+  const bool held = mutex->depth > 0;
+  MappedMutex* mapped = mutex->mapped;
   delete mutex;
+  pthread_mutex_lock(&gRegistryLock);
+  const bool last = --mapped->handles == 0;
+  if (last) {
+    MappedMutex** link = &gRegistry;
+    while (*link != mapped) link = &(*link)->next;
+    *link = mapped->next;
+  }
+  pthread_mutex_unlock(&gRegistryLock);
+  if (!last) return;
+  if (!held) munmap(mapped->record, sizeof(SharedMutexRecord));
+  delete mapped;
 }
