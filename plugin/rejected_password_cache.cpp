@@ -30,10 +30,10 @@ struct RejectedPasswordCache::Entry : RejectedPasswordCache::Link {
 };
 
 RejectedPasswordCache::Hold::Hold(RejectedPasswordCache& cache) : lock_(&cache.lock_) {
-  lock_->lock();
+  EnterLocalLock(lock_);
 }
 
-RejectedPasswordCache::Hold::~Hold() { lock_->unlock(); }
+RejectedPasswordCache::Hold::~Hold() { LeaveLocalLock(lock_); }
 
 RejectedPasswordCache::RejectedPasswordCache()
     : anchor_{&anchor_, &anchor_},
@@ -45,6 +45,10 @@ RejectedPasswordCache::RejectedPasswordCache()
       min_load_(kMinLoad),
       on_delete_(nullptr) {
   for (uint32_t i = 0; i < bucket_count_; ++i) buckets_[i] = Bucket{&anchor_, &anchor_};
+  if (!InitLocalLock(&lock_)) {
+    delete[] buckets_;
+    throw std::bad_alloc();
+  }
 }
 
 RejectedPasswordCache::~RejectedPasswordCache() { Destroy(); }
@@ -227,6 +231,7 @@ void RejectedPasswordCache::Destroy() {
     buckets_ = nullptr;
     bucket_count_ = 0;
   }
+  DestroyLocalLock(&lock_);
 }
 
 uint32_t RejectedPasswordCache::bucket_count() {

@@ -16,15 +16,15 @@
 
 #include <cstdint>
 
-#include <mutex>
+#include "platform/local_lock.h"
 
 class RejectedPasswordCache {
  public:
   // Called with the value of every entry that leaves the cache.
   using DeletionCallback = void (*)(void* value);
 
-  // An empty cache of 8 buckets. Throws std::bad_alloc when the buckets
-  // cannot be allocated (nothing is left behind then).
+  // An empty cache of 8 buckets. Throws std::bad_alloc when the buckets or
+  // the lock cannot be made (nothing is left behind then).
   RejectedPasswordCache();
   // Runs Destroy when the owner has not.
   ~RejectedPasswordCache();
@@ -46,7 +46,7 @@ class RejectedPasswordCache {
     Hold& operator=(const Hold&) = delete;
 
    private:
-    std::recursive_mutex* lock_;
+    LocalLock* lock_;
   };
 
   // 32-bit FNV-1 of the bytes before the terminating zero, each byte taken as
@@ -118,7 +118,7 @@ class RejectedPasswordCache {
   float max_load_;
   float min_load_;
   DeletionCallback on_delete_;
-  std::recursive_mutex lock_;
+  LocalLock lock_;
 };
 
 // The cache's deletion callback in the plug-in: the value is a zero-terminated
