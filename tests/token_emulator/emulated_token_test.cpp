@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/common/hex.h"
+#include "tests/token_emulator/command_apdu.h"
 
 namespace te = token_emulator;
 
@@ -15,28 +16,9 @@ namespace {
 constexpr size_t kGost = 64;
 constexpr size_t kDstu = 76;
 
-// A command APDU written out by hand, the way the host frames a block.
-std::vector<uint8_t> CommandApdu(size_t blockSize, uint8_t command, uint8_t level = 0, uint8_t parameter = 0) {
-  std::vector<uint8_t> apdu = {0xFF, 0x14, 0x00, 0x00, static_cast<uint8_t>(blockSize - 1)};
-  std::vector<uint8_t> block(blockSize - 1, 0);
-  block[0] = command;
-  block[1] = level;
-  block[2] = parameter;
-  apdu.insert(apdu.end(), block.begin(), block.end());
-  apdu.push_back(static_cast<uint8_t>(blockSize + 2));
-  return apdu;
-}
-
 std::vector<uint8_t> Send(te::EmulatedToken& token, const std::vector<uint8_t>& apdu) {
   return token.Transmit(apdu.data(), apdu.size());
 }
-
-uint32_t Le32(const std::vector<uint8_t>& r, size_t at) {
-  return r[at] | r[at + 1] << 8 | r[at + 2] << 16 | static_cast<uint32_t>(r[at + 3]) << 24;
-}
-
-// Response offsets: the response starts with block byte 1.
-constexpr size_t kRespCommand = 0, kRespLevel = 1, kRespStatus = 2, kRespData = 3;
 
 te::TokenConfig DstuConfig() {
   te::TokenConfig c;
@@ -130,13 +112,13 @@ TEST(EmulatedTokenCommands, GetInfoReportsTheConfiguredRecord) {
   for (size_t size : {kDstu, kGost}) {
     std::vector<uint8_t> r = Send(t.token, CommandApdu(size, 0x0D));
     ASSERT_EQ(r.size(), size + 1);
-    EXPECT_EQ(Le32(r, kRespData + 0), 0x01E24A3Bu);
+    EXPECT_EQ(ResponseLe32(r, kRespData + 0), 0x01E24A3Bu);
     EXPECT_EQ(r[kRespData + 4], 0x5A);
     EXPECT_EQ(r[kRespData + 5], 15);
     EXPECT_EQ(r[kRespData + 6], 0x11);
     EXPECT_EQ(r[kRespData + 7], 0x03);
-    EXPECT_EQ(Le32(r, kRespData + 8), 0x08000006u);
-    EXPECT_EQ(Le32(r, kRespData + 12), 0xCAFEF00Du);
+    EXPECT_EQ(ResponseLe32(r, kRespData + 8), 0x08000006u);
+    EXPECT_EQ(ResponseLe32(r, kRespData + 12), 0xCAFEF00Du);
   }
 }
 
@@ -156,7 +138,7 @@ TEST(EmulatedTokenCommands, FlagsWordCarriesSuiteAndFailedTries) {
   };
   for (const Case& c : cases) {
     PoweredToken t(c.config);
-    EXPECT_EQ(Le32(Send(t.token, CommandApdu(kGost, 0x0D)), kRespData + 8), c.flags) << c.name;
+    EXPECT_EQ(ResponseLe32(Send(t.token, CommandApdu(kGost, 0x0D)), kRespData + 8), c.flags) << c.name;
     EXPECT_EQ(t.token.ReportedFlags(), c.flags) << c.name;
   }
 }

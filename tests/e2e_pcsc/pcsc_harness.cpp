@@ -1,0 +1,58 @@
+#include "tests/e2e_pcsc/pcsc_harness.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+std::string ReadLine(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+}  // namespace
+
+PcscHarness::PcscHarness(const std::string& arguments) {
+  char pattern[] = "/tmp/vtok-e2e-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) {
+    error_ = "mkdtemp failed";
+    return;
+  }
+  dir_ = pattern;
+  std::string args = "--bin " VX_BUILD_ROOT " --owner " + std::to_string(getpid()) + " --timeout 20 " + arguments;
+  if (!Run("start", args + " > " + dir_ + "/start.out 2>&1")) {
+    std::ifstream in(dir_ + "/start.out");
+    error_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return;
+  }
+  // The client library reads this once, at its first use.
+  const std::string prefix = "export PCSCLITE_CSOCK_NAME=";
+  std::string env = ReadLine(dir_ + "/env");
+  if (env.compare(0, prefix.size(), prefix) != 0) {
+    error_ = "no socket in " + dir_ + "/env";
+    return;
+  }
+  setenv("PCSCLITE_CSOCK_NAME", env.c_str() + prefix.size(), 1);
+  started_ = true;
+}
+
+PcscHarness::~PcscHarness() {
+  if (dir_.empty()) return;
+  Run("stop");
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+std::string PcscHarness::TokenSocket(int n) const { return dir_ + "/token" + std::to_string(n) + ".sock"; }
+
+bool PcscHarness::Run(const std::string& command, const std::string& arguments) const {
+  std::string line = VX_PCSC_HARNESS " " + command + " " + dir_ + " " + arguments;
+  return std::system(line.c_str()) == 0;
+}
