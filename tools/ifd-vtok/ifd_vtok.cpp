@@ -13,10 +13,13 @@
 
 #include <cstring>
 
+// The entry points keep default visibility; everything else is hidden.
+#pragma GCC visibility push(default)
 extern "C" {
 #include <ifdhandler.h>
 #include <reader.h>
 }
+#pragma GCC visibility pop
 
 #include "tools/token-emulator/reader_link.h"
 
@@ -73,7 +76,7 @@ RESPONSECODE IFDHGetCapabilities(DWORD Lun, DWORD Tag, PDWORD Length, PUCHAR Val
     case SCARD_ATTR_ATR_STRING: {
       std::lock_guard lock(reader->lock);
       if (*Length < reader->atr.size()) return IFD_ERROR_INSUFFICIENT_BUFFER;
-      std::memcpy(Value, reader->atr.data(), reader->atr.size());
+      if (!reader->atr.empty()) std::memcpy(Value, reader->atr.data(), reader->atr.size());
       *Length = static_cast<DWORD>(reader->atr.size());
       return IFD_SUCCESS;
     }

@@ -51,7 +51,7 @@ bool WriteFrame(int fd, const std::vector<uint8_t>& payload) {
   std::vector<uint8_t> frame(2 + payload.size());
   frame[0] = static_cast<uint8_t>(payload.size() >> 8);
   frame[1] = static_cast<uint8_t>(payload.size());
-  std::memcpy(frame.data() + 2, payload.data(), payload.size());
+  if (!payload.empty()) std::memcpy(frame.data() + 2, payload.data(), payload.size());
   return WriteExactly(fd, frame.data(), frame.size());
 }
 
