@@ -1,0 +1,238 @@
+// Device information, journal and state queries against an emulated token
+// behind the in-process PC/SC service.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "tools/fake-pcsc/fake_pcsc.h"
+#include "tools/token-emulator/emulated_token.h"
+#include "transport/busy_pause.h"
+#include "transport/device_queries.h"
+#include "transport/secure_block.h"
+#include "transport/token_limits.h"
+#include "transport/token_reader.h"
+#include "transport/token_status.h"
+
+namespace {
+
+using fake_pcsc::Call;
+using fake_pcsc::EmulatedCard;
+using fake_pcsc::FakePcsc;
+using fake_pcsc::ScriptedCard;
+using token_emulator::EmulatedToken;
+using token_emulator::FaultKind;
+using token_emulator::Suite;
+using token_emulator::TokenConfig;
+
+constexpr char kReader[] = "ZVT V.Tok Nerit-1C queries";
+constexpr uint8_t kGetInfo = 0x0D;
+constexpr uint8_t kReadJournal = 0x04;
+constexpr uint8_t kGetState = 0x05;
+
+std::vector<uint32_t> gPauses;
+void CountPause(uint32_t ms) { gPauses.push_back(ms); }
+
+TokenConfig Config(Suite suite, uint8_t version) {
+  TokenConfig config;
+  config.serial = 4321987;
+  config.version = version;
+  config.suite = suite;
+  config.infoByte = 0x5A;
+  config.spareByte = 0x11;
+  config.stateByte = 0x05;
+  config.infoWord = 0xA1B2C3D4;
+  config.flags = 0x06;
+  return config;
+}
+
+// A reader with an emulated token and a bare connection on it that knows the
+// token's suite and version, as set-up would leave it.
+class DeviceQueries : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gPauses.clear();
+    SetBusyPauseForTesting(CountPause);
+  }
+  void TearDown() override {
+    CloseConnection(connection_);
+    SetBusyPauseForTesting(nullptr);
+  }
+
+  // A fresh token in the reader and a fresh connection to it.
+  void Open(const TokenConfig& config) {
+    CloseConnection(connection_);
+    connection_ = nullptr;
+    auto token = std::make_unique<EmulatedToken>(config);
+    auto card = std::make_unique<EmulatedCard>(*token);
+    if (card_) {
+      pcsc_.SetCard(kReader, card.get());
+    } else {
+      pcsc_.AddReader(kReader, card.get());
+    }
+    card_ = std::move(card);
+    token_ = std::move(token);
+    connection_ = OpenReaderContext(0);
+    ASSERT_NE(connection_, nullptr);
+    connection_->flags = config.suite == Suite::kDstu ? ::kDstuSuiteFlag : 0;
+    connection_->version = config.version;
+  }
+
+  FakePcsc pcsc_;
+  std::unique_ptr<EmulatedToken> token_;
+  std::unique_ptr<EmulatedCard> card_;
+  TokenConnection* connection_ = nullptr;
+};
+
+TEST_F(DeviceQueries, DeviceInfoWaitsOutTwoBusyReports) {
+  for (Suite suite : {Suite::kGost, Suite::kDstu}) {
+    SCOPED_TRACE(suite == Suite::kDstu ? "dstu" : "gost");
+    gPauses.clear();
+    Open(Config(suite, suite == Suite::kDstu ? 14 : 13));
+    token_->InjectFault({FaultKind::kBusyState, kGetInfo, 0, 2, 0});
+
+    DeviceInfoRecord record = {};
+    ASSERT_EQ(ReadDeviceInfo(connection_, &record), kStatusSuccess);
+    EXPECT_EQ(token_->CountCommand(kGetInfo), 3u);
+    EXPECT_EQ(gPauses, (std::vector<uint32_t>{kBusyPauseMs, kBusyPauseMs}));
+    EXPECT_EQ(record.serial, 4321987u);
+    EXPECT_EQ(record.infoByte, 0x5A);
+    EXPECT_EQ(record.version, suite == Suite::kDstu ? 14 : 13);
+    EXPECT_EQ(record.spareByte, 0x11);
+    EXPECT_EQ(record.stateByte, 0x05);
+    EXPECT_EQ(record.flags, token_->ReportedFlags());
+    EXPECT_EQ(record.infoWord, 0xA1B2C3D4u);
+    // Every request went out unprotected in the suite's block size.
+    for (const token_emulator::ExchangeRecord& exchange : token_->Log()) {
+      EXPECT_EQ(exchange.blockSize, SecureBlockSize(connection_->flags));
+      EXPECT_EQ(exchange.level, 0);
+      EXPECT_EQ(exchange.parameter, 0);
+    }
+  }
+}
+
+TEST_F(DeviceQueries, DeviceInfoGivesUpOnATokenThatStaysBusy) {
+  Open(Config(Suite::kGost, 13));
+  token_->InjectFault({FaultKind::kBusyState, kGetInfo, 0, kBusyRepeatLimit + 5, 0});
+  DeviceInfoRecord record = {};
+  EXPECT_EQ(ReadDeviceInfo(connection_, &record), kStatusBusy);
+  EXPECT_EQ(token_->CountCommand(kGetInfo), kBusyRepeatLimit + 1);
+  EXPECT_EQ(gPauses.size(), kBusyRepeatLimit);
+  EXPECT_EQ(record.stateByte, 0x85);  // the last report
+}
+
+// A failed exchange or a nonzero status ends the read at once.
+TEST_F(DeviceQueries, DeviceInfoFailuresAreNotRepeated) {
+  Open(Config(Suite::kGost, 13));
+  struct Case {
+    FaultKind kind;
+    uint8_t value;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {FaultKind::kBusyStatus, 0, kStatusBusy},
+      {FaultKind::kForceStatus, 21, 21},
+      {FaultKind::kDropReply, 0, kStatusSendFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    token_->ClearLog();
+    token_->InjectFault({c.kind, kGetInfo, 0, 1, c.value});
+    DeviceInfoRecord record = {};
+    EXPECT_EQ(ReadDeviceInfo(connection_, &record), c.expected);
+    EXPECT_EQ(token_->CountCommand(kGetInfo), 1u);
+    EXPECT_EQ(record.serial, 0u);
+  }
+  pcsc_.InjectFailure(Call::kTransmit, kPcscNotTransacted);
+  DeviceInfoRecord record = {};
+  EXPECT_EQ(ReadDeviceInfo(connection_, &record), kStatusSendFailed);
+  EXPECT_TRUE(gPauses.empty());
+}
+
+// The version gates refuse before anything reaches the token.
+TEST_F(DeviceQueries, VersionGatesOfJournalAndState) {
+  struct Case {
+    uint8_t version;
+    int journal;
+    bool stateSent;
+  };
+  const Case cases[] = {{8, 0, false}, {9, 1, false}, {10, 1, false}, {11, 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.version));
+    Open(Config(Suite::kGost, c.version));
+
+    EXPECT_EQ(JournalSupported(connection_), c.journal);
+    JournalRecord record = {0x01020304, 1, 2, 3};
+    const uint32_t journal = ReadJournalRecord(connection_, 0, &record);
+    if (c.journal == 0) {
+      EXPECT_EQ(journal, kStatusNotSupported);
+    }
+    EXPECT_EQ(token_->CountCommand(kReadJournal), c.journal ? 1u : 0u);
+
+    const uint32_t state = QueryDeviceStatus(connection_, 0);
+    if (!c.stateSent) {
+      EXPECT_EQ(state, kStatusNotSupported);
+    }
+    EXPECT_EQ(token_->CountCommand(kGetState), c.stateSent ? 1u : 0u);
+  }
+}
+
+// The request bytes of both queries, and a reply's status handed back with
+// the caller's record left alone.
+TEST_F(DeviceQueries, JournalAndStateRequestsOnTheWire) {
+  std::vector<uint8_t> reply(63 + 2, 0);
+  ScriptedCard card([&](const std::vector<uint8_t>&) { return reply; });
+  pcsc_.AddReader(kReader, &card);
+  connection_ = OpenReaderContext(0);
+  ASSERT_NE(connection_, nullptr);
+  connection_->version = 11;
+
+  reply[2] = kStatusNoMoreJournalRecords;
+  JournalRecord record = {0x01020304, 1, 2, 3};
+  EXPECT_EQ(ReadJournalRecord(connection_, 0xFE, &record), kStatusNoMoreJournalRecords);
+  EXPECT_EQ(record.recordValue, 0x01020304u);
+  reply[2] = 23;
+  EXPECT_EQ(QueryDeviceStatus(connection_, 0x7C), 23u);
+
+  const std::vector<fake_pcsc::TransmitRecord> sent = pcsc_.Transmits();
+  ASSERT_EQ(sent.size(), 2u);
+  std::vector<uint8_t> journal(69, 0);
+  std::memcpy(journal.data(), "\xFF\x14\x00\x00\x3F\x04\x00\xFE", 8);
+  journal.back() = 0x42;
+  EXPECT_EQ(sent[0].apdu, journal);
+  std::vector<uint8_t> state(69, 0);
+  std::memcpy(state.data(), "\xFF\x14\x00\x00\x3F\x05\x00\x00\x7C", 9);
+  state.back() = 0x42;
+  EXPECT_EQ(sent[1].apdu, state);
+}
+
+// A reply that fails its check counts only while the connection takes part
+// in the session; without one it is taken as it is.
+TEST_F(DeviceQueries, WrongMacCountsOnlyWithASession) {
+  std::vector<uint8_t> reply(63 + 2, 0);
+  ScriptedCard card([&](const std::vector<uint8_t>& apdu) {
+    reply[0] = apdu[5];
+    return reply;
+  });
+  pcsc_.AddReader(kReader, &card);
+  connection_ = OpenReaderContext(0);
+  ASSERT_NE(connection_, nullptr);
+  connection_->version = 11;
+  reply[1] = kLevelMac;
+  reply[3] = 0x39;  // serial 0x39
+  std::memcpy(&reply[59], "\xDE\xAD\xBE\xEF", 4);
+
+  for (uint8_t session : {0, 1}) {
+    SCOPED_TRACE(int(session));
+    connection_->sessionOpen = session;
+    const uint32_t expected = session ? kStatusCorruptedRequest : kStatusSuccess;
+    DeviceInfoRecord info = {};
+    EXPECT_EQ(ReadDeviceInfo(connection_, &info), expected);
+    EXPECT_EQ(info.serial, session ? 0u : 0x39u);
+    EXPECT_EQ(QueryDeviceStatus(connection_, 0), expected);
+  }
+  EXPECT_TRUE(gPauses.empty());
+}
+
+}  // namespace
