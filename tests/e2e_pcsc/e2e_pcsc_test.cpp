@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/pcsc.h"
-#include "tests/e2e_pcsc/pcsc_harness.h"
+#include "tests/e2e_pcsc/harness_test.h"
 #include "tests/token_emulator/command_apdu.h"
 #include "tools/token-emulator/emulated_token.h"
 #include "tools/token-emulator/reader_link.h"
@@ -60,19 +60,11 @@ bool Running(pid_t pid) {
   return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
 }
 
-class E2ePcsc : public testing::Test {
+class E2ePcsc : public HarnessTest {
  protected:
-  // Reader order: token 1 (GOST), another vendor's reader, token 2 (DSTU).
-  static void SetUpTestSuite() {
-    harness_ = new PcscHarness("--token 100001:gost:13 --other --token 200002:dstu:14");
-  }
-  static void TearDownTestSuite() {
-    delete harness_;
-    harness_ = nullptr;
-  }
-
   void SetUp() override {
-    ASSERT_TRUE(harness_->Started()) << harness_->Error();
+    HarnessTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(Pcsc().establishContext(kPcscScopeUser, &context_), kPcscSuccess);
     readers_ = ListReaders(context_);
     ASSERT_EQ(readers_.size(), 3u);
@@ -107,19 +99,10 @@ class E2ePcsc : public testing::Test {
     return link.Call(message, body, reply);
   }
 
-  static uint32_t CountAtToken(int token, uint8_t command) {
-    std::vector<uint8_t> reply;
-    if (!Link(token, token_emulator::kLinkCount, {command}, reply) || reply.size() != 4) return ~0u;
-    return uint32_t{reply[0]} << 24 | reply[1] << 16 | reply[2] << 8 | reply[3];
-  }
-
-  static PcscHarness* harness_;
   uint32_t context_ = 0;
   std::vector<std::string> readers_;
   std::vector<uint32_t> cards_;
 };
-
-PcscHarness* E2ePcsc::harness_ = nullptr;
 
 }  // namespace
 
@@ -156,8 +139,8 @@ TEST_F(E2ePcsc, GetInfoReachesEachToken) {
     EXPECT_EQ(e.response[c.blockSize - 1], 0x90) << c.name;
     EXPECT_EQ(e.response[c.blockSize], 0x00) << c.name;
   }
-  EXPECT_EQ(CountAtToken(1, 0x0D), 1u) << "pcscd adds no exchanges of its own";
-  EXPECT_EQ(CountAtToken(2, 0x0D), 2u);
+  EXPECT_EQ(harness_->CountAtToken(1, 0x0D), 1u) << "pcscd adds no exchanges of its own";
+  EXPECT_EQ(harness_->CountAtToken(2, 0x0D), 2u);
 }
 
 TEST_F(E2ePcsc, PcscdAnswersTheReaderNameItself) {

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
+
+#include "tools/token-emulator/reader_link.h"
 
 namespace {
 
@@ -51,6 +54,13 @@ PcscHarness::~PcscHarness() {
 }
 
 std::string PcscHarness::TokenSocket(int n) const { return dir_ + "/token" + std::to_string(n) + ".sock"; }
+
+uint32_t PcscHarness::CountAtToken(int n, uint8_t command) const {
+  token_emulator::LinkClient link(TokenSocket(n));
+  std::vector<uint8_t> reply;
+  if (!link.Call(token_emulator::kLinkCount, {command}, reply) || reply.size() != 4) return ~0u;
+  return uint32_t{reply[0]} << 24 | reply[1] << 16 | reply[2] << 8 | reply[3];
+}
 
 bool PcscHarness::Run(const std::string& command, const std::string& arguments) const {
   std::string line = VX_PCSC_HARNESS " " + command + " " + dir_ + " " + arguments;

@@ -3,6 +3,7 @@
 // when this process ends, however it ends.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class PcscHarness {
@@ -21,6 +22,9 @@ class PcscHarness {
   const std::string& Dir() const { return dir_; }
   // The socket on which the emulator serves the token of reader n (from 1).
   std::string TokenSocket(int n) const;
+  // The exchanges of this command code that token n has answered, or
+  // 0xFFFFFFFF when its emulator cannot be asked.
+  uint32_t CountAtToken(int n, uint8_t command) const;
   // Runs "pcsc-harness COMMAND DIR ARGS"; true when it exits with 0.
   bool Run(const std::string& command, const std::string& arguments = "") const;
 
