@@ -2,15 +2,23 @@
 // behind the in-process PC/SC service.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
+
+#include "platform/named_mutex.h"
 
 #include "tools/fake-pcsc/fake_pcsc.h"
 #include "tools/token-emulator/emulated_token.h"
 #include "transport/busy_pause.h"
 #include "transport/device_queries.h"
 #include "transport/secure_block.h"
+#include "transport/shared_blocks.h"
 #include "transport/token_limits.h"
 #include "transport/token_reader.h"
 #include "transport/token_status.h"
@@ -120,6 +128,79 @@ TEST_F(DeviceQueries, DeviceInfoGivesUpOnATokenThatStaysBusy) {
   EXPECT_EQ(token_->CountCommand(kGetInfo), kBusyRepeatLimit + 1);
   EXPECT_EQ(gPauses.size(), kBusyRepeatLimit);
   EXPECT_EQ(record.stateByte, 0x85);  // the last report
+}
+
+// Another holder of the reader mutex, released from the second pause on.
+struct MutexHolder {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool held = false;
+  bool release = false;
+  bool released = false;
+};
+MutexHolder* gHolder = nullptr;
+
+void ReleaseAtSecondPause(uint32_t ms) {
+  gPauses.push_back(ms);
+  if (gPauses.size() != 2) return;
+  std::unique_lock guard(gHolder->lock);
+  gHolder->release = true;
+  gHolder->changed.notify_all();
+  gHolder->changed.wait_for(guard, std::chrono::seconds(10), [] { return gHolder->released; });
+}
+
+TEST_F(DeviceQueries, DeviceInfoWaitsOutAHeldReaderMutex) {
+  // A reader of its own: its mutex is held here, and no other test's
+  // exchanges may wait for it.
+  const std::string reader =
+      "ZVT V.Tok Nerit-1C held " +
+      std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+  EmulatedToken token(Config(Suite::kGost, 13));
+  EmulatedCard card(token);
+  pcsc_.AddReader(reader, &card);
+  SetNamedMutexWaitForTesting(1);
+  connection_ = OpenReaderContext(0);
+  ASSERT_NE(connection_, nullptr);
+
+  char name[kReaderMutexNameSize];
+  BuildReaderMutexName(name, reader.c_str());
+  MutexHolder holder;
+  gHolder = &holder;
+  std::thread other([&] {
+    NamedMutex* mutex = OpenNamedMutex(name);
+    const bool taken = mutex != nullptr && WaitNamedMutex(mutex, 5000) <= kMutexAbandoned;
+    std::unique_lock guard(holder.lock);
+    holder.held = true;
+    holder.changed.notify_all();
+    holder.changed.wait_for(guard, std::chrono::seconds(10), [&] { return holder.release; });
+    if (taken) ReleaseNamedMutex(mutex);
+    CloseNamedMutex(mutex);
+    holder.released = true;
+    holder.changed.notify_all();
+  });
+  {
+    std::unique_lock guard(holder.lock);
+    ASSERT_TRUE(holder.changed.wait_for(guard, std::chrono::seconds(10), [&] { return holder.held; }));
+  }
+  SetBusyPauseForTesting(ReleaseAtSecondPause);
+
+  DeviceInfoRecord record = {};
+  const uint32_t status = ReadDeviceInfo(connection_, &record);
+  {
+    std::unique_lock guard(holder.lock);
+    holder.release = true;
+    holder.changed.notify_all();
+  }
+  other.join();
+  SetNamedMutexWaitForTesting(kNamedMutexWaitMs);
+  gHolder = nullptr;
+
+  EXPECT_EQ(status, kStatusSuccess);
+  EXPECT_EQ(gPauses.size(), 2u);
+  EXPECT_EQ(token.CountCommand(kGetInfo), 1u);
+  EXPECT_EQ(record.serial, 4321987u);
+  CloseConnection(connection_);
+  connection_ = nullptr;
 }
 
 // A failed exchange or a nonzero status ends the read at once.
