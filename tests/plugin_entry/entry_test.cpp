@@ -1,0 +1,209 @@
+// The three exports, lazy initialisation, the version gate and finalisation.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "include/vtoknerit1c.h"
+#include "platform/cp1251.h"
+#include "plugin/dravon_loader.h"
+#include "plugin/plugin_entry.h"
+#include "plugin/rejected_password_cache.h"
+#include "tests/plugin_entry/plugin_test_support.h"
+
+namespace {
+
+class PluginEntry : public StubTest {
+ protected:
+  void TearDown() override {
+    VXFinalize();
+    StubTest::TearDown();
+  }
+
+  static std::string TypeName(int index) {
+    char name[VX_TYPE_NAME_BUFFER_SIZE] = {};
+    EXPECT_EQ(VXEnumDeviceTypes(index, name), 0);
+    return name;
+  }
+};
+
+TEST_F(PluginEntry, ListsTheTwoTypeNamesInCodePage1251) {
+  const std::string device = TypeName(0);
+  const std::string carrier = TypeName(1);
+  EXPECT_EQ(device.size(), 19u);
+  EXPECT_EQ(carrier.size(), 27u);
+  EXPECT_EQ(Cp1251ToUtf8(device.c_str()), "в.тирк ЦВТ Неріт-1К");
+  EXPECT_EQ(Cp1251ToUtf8(carrier.c_str()), "в.тирк ЦВТ Неріт-1К (носій)");
+}
+
+TEST_F(PluginEntry, OtherIndicesLeaveTheBufferButStillInitialize) {
+  for (int index : {2, -1, 100, INT_MIN, INT_MAX}) {
+    SCOPED_TRACE(index);
+    VXFinalize();
+    char name[VX_TYPE_NAME_BUFFER_SIZE];
+    std::memset(name, 0x5A, sizeof(name));
+    EXPECT_EQ(VXEnumDeviceTypes(index, name), 1);
+    EXPECT_EQ(std::string(name, sizeof(name)), std::string(sizeof(name), 0x5A));
+    EXPECT_NE(PluginCache(), nullptr);
+    EXPECT_NE(PluginDravonInterface(), nullptr);
+  }
+}
+
+TEST_F(PluginEntry, GetInterfaceComparesTheWholeNameByteForByte) {
+  const std::string device = TypeName(0);
+  const std::string carrier = TypeName(1);
+  std::string upperFirst = device;
+  upperFirst[0] = '\xC2';  // В
+  std::string upperCarrier = carrier;
+  upperCarrier.replace(carrier.size() - 6, 5, "\xCD\xCE\xD1\xB2\xC9");  // НОСІЙ
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {device, true},
+      {carrier, true},
+      {upperFirst, false},
+      {upperCarrier, false},
+      {device + " ", false},
+      {" " + device, false},
+      {device.substr(0, device.size() - 1), false},
+      {carrier + ")", false},
+      {"", false},
+  };
+  for (const auto& [name, known] : cases) {
+    SCOPED_TRACE(Cp1251ToUtf8(name.c_str()));
+    IVXVTNerit1C* object = VXGetInterface(name.c_str());
+    EXPECT_EQ(object != nullptr, known);
+    if (object != nullptr) object->Release();
+  }
+  EXPECT_EQ(VXGetInterface(nullptr), nullptr);
+}
+
+TEST_F(PluginEntry, TwoObjectsFromOneNameAreIndependent) {
+  const std::string device = TypeName(0);
+  IVXVTNerit1C* first = VXGetInterface(device.c_str());
+  IVXVTNerit1C* second = VXGetInterface(device.c_str());
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, second);
+  uint32_t capabilities = 0;
+  void* firstAlias[2] = {};
+  void* secondAlias[2] = {};
+  ASSERT_EQ(first->GetApplication("AliasExtension", &capabilities, firstAlias), 0);
+  ASSERT_EQ(second->GetApplication("AliasExtension", &capabilities, secondAlias), 0);
+  EXPECT_NE(firstAlias[0], secondAlias[0]);
+  first->Release();
+  // The other object and its alias outlive the first one.
+  char alias[VX_ALIAS_BUFFER_SIZE] = {};
+  EXPECT_EQ(static_cast<IVXAliasApplication*>(secondAlias[0])->GetAlias(alias, nullptr), 1);
+  EXPECT_STREQ(alias, "1.3.6.1.4.1.61837.1.1.8.22");
+  second->Release();
+}
+
+TEST_F(PluginEntry, FinalizeTwiceThenInitializeAgainWithAnEmptyCache) {
+  TypeName(0);
+  ASSERT_NE(PluginCache(), nullptr);
+  ASSERT_NE(PluginDravonInterface(), nullptr);
+  EXPECT_EQ(DravonReferenceCount(), 1u);
+  PluginCache()->Insert("001234", CopyRejectedPassword("wrong"));
+
+  VXFinalize();
+  EXPECT_EQ(PluginCache(), nullptr);
+  EXPECT_EQ(PluginDravonInterface(), nullptr);
+  EXPECT_EQ(DravonReferenceCount(), 0u);
+  EXPECT_EQ(stub_.Counts()[kDravonStubFinalize], 1u);
+
+  VXFinalize();
+  EXPECT_EQ(stub_.Counts()[kDravonStubFinalize], 1u);
+  EXPECT_EQ(stub_.Counts()[kDravonStubInitialize], 1u);
+
+  TypeName(1);
+  ASSERT_NE(PluginCache(), nullptr);
+  EXPECT_EQ(PluginCache()->entry_count(), 0u);
+  EXPECT_NE(PluginDravonInterface(), nullptr);
+  EXPECT_EQ(stub_.Counts()[kDravonStubInitialize], 2u);
+}
+
+TEST_F(PluginEntry, VersionGate) {
+  struct Case {
+    const char* version;  // nullptr: GetVersionInfo fails
+    const char* compatibility;
+    bool probeFaults;
+    bool passes;
+    bool probed;  // LegacyProbe called, rather than CheckCompatibility
+  };
+  const Case cases[] = {
+      {"264", "0", false, true, true},  {"264", "0", true, false, true},
+      {"264", "1", false, true, true},  {"265", "0", false, true, false},
+      {"265", "1", false, false, false}, {"265", "-1", false, false, false},
+      {"265", "0", true, true, false},  {"4000000000", "0", false, true, false},
+      {nullptr, "0", false, true, true}, {nullptr, "0", true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.version ? c.version : "fails") + " compatibility " +
+                 c.compatibility + (c.probeFaults ? " faulting probe" : ""));
+    SetStubSetting("VX_DRAVON_STUB_VERSION", c.version);
+    SetStubSetting("VX_DRAVON_STUB_VERSION_FAILS", c.version ? nullptr : "1");
+    SetStubSetting("VX_DRAVON_STUB_COMPATIBILITY", c.compatibility);
+    SetStubSetting("VX_DRAVON_STUB_PROBE_FAULTS", c.probeFaults ? "1" : nullptr);
+    const StubCounts before = stub_.Counts();
+
+    // Whatever the gate says, the exports answer as usual.
+    EXPECT_EQ(TypeName(0).size(), 19u);
+    const StubCounts after = stub_.Counts();
+    EXPECT_EQ(PluginDravonInterface() != nullptr, c.passes);
+    EXPECT_EQ(DravonReferenceCount(), c.passes ? 1u : 0u);
+    EXPECT_EQ(after[kDravonStubLegacyProbe] - before[kDravonStubLegacyProbe], c.probed ? 1u : 0u);
+    EXPECT_EQ(after[kDravonStubCheckCompatibility] - before[kDravonStubCheckCompatibility],
+              c.probed ? 0u : 1u);
+    EXPECT_EQ(after[kDravonStubFinalize] - before[kDravonStubFinalize], c.passes ? 0u : 1u);
+
+    // A library that passed is not asked again; one that failed is loaded
+    // and asked again on the next call.
+    TypeName(1);
+    EXPECT_EQ(stub_.Counts()[kDravonStubInitialize] - after[kDravonStubInitialize],
+              c.passes ? 0u : 1u);
+    VXFinalize();
+  }
+}
+
+TEST_F(PluginEntry, LibraryMissingOrIncompleteIsLoadedAgainOnTheNextCall) {
+  const std::string device = TypeName(0);
+  VXFinalize();
+  struct Case {
+    const char* fileName;
+    const char* getInterface;  // the stand-in's answer to PKIGetInterface
+  };
+  const Case cases[] = {
+      {"NoSuchDravonLibrary", nullptr},
+      {StubWithoutInterfaceFileName(), nullptr},
+      {nullptr, "3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fileName ? c.fileName : "PKIGetInterface fails");
+    UseStub(c.fileName ? c.fileName : StubFileName());
+    SetStubSetting("VX_DRAVON_STUB_GET_INTERFACE", c.getInterface);
+    const StubCounts before = stub_.Counts();
+    for (int call = 0; call < 2; ++call) {
+      EXPECT_EQ(TypeName(call).size(), call == 0 ? 19u : 27u);
+      IVXVTNerit1C* object = VXGetInterface(device.c_str());
+      ASSERT_NE(object, nullptr);
+      object->Release();
+      EXPECT_NE(PluginCache(), nullptr);
+      EXPECT_EQ(PluginDravonInterface(), nullptr);
+      EXPECT_EQ(DravonReferenceCount(), 0u);
+    }
+    // Each of the four calls tried again; a library that was found but gave
+    // no interface was finalised and unloaded each time.
+    const StubCounts after = stub_.Counts();
+    const uint32_t found = c.fileName == nullptr ? 4u : 0u;
+    EXPECT_EQ(after[kDravonStubGetInterface] - before[kDravonStubGetInterface], found);
+    EXPECT_EQ(after[kDravonStubFinalize] - before[kDravonStubFinalize], found);
+    UseStub();
+    SetStubSetting("VX_DRAVON_STUB_GET_INTERFACE", nullptr);
+    TypeName(0);
+    EXPECT_NE(PluginDravonInterface(), nullptr);
+    VXFinalize();
+  }
+}
+
+}  // namespace
