@@ -1,0 +1,13 @@
+// ECB under a 32-byte key, for wrapping the session key and the stored
+// password: GOST 28147-89 with the standard table in 8-byte blocks, or
+// Kalyna with a 256-bit block and a 256-bit key in 32-byte blocks. Each call
+// uses a context of its own and wipes it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// length bytes in place (a multiple of the block size). 0; 4 (Kalyna: no
+// memory for the context); 100 (a cipher step refused).
+uint32_t CipherGostEcb(const uint8_t key[32], uint8_t* bytes, size_t length, bool encrypt);
+uint32_t CipherKalynaEcb(const uint8_t key[32], uint8_t* bytes, size_t length, bool encrypt);
