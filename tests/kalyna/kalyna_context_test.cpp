@@ -173,6 +173,38 @@ TEST(KalynaContext, SBoxSetKeepsExistingRoundKeys) {
   EXPECT_NE(Encrypted(context.get(), Counting(32)), standardCipher);
 }
 
+// Codes 8 and 9 copy exactly the t + 1 keys of their own array: the
+// decryption keys share only the first and the last key with the encryption
+// keys.
+TEST(KalynaContext, RoundKeyCodesCopyTheirOwnArray) {
+  const size_t keyCounts[] = {11, 15, 15, 19, 19};
+  for (size_t v = 0; v < 5; ++v) {
+    const KalynaShape shape = kKalynaShapes[v];
+    SCOPED_TRACE(std::to_string(shape.blockBits) + "/" + std::to_string(shape.keyBits));
+    KalynaPtr context = MakeKeyed(shape, Counting(shape.keyBits / 8, 0x5D));
+    ASSERT_TRUE(context);
+    const std::vector<uint8_t> image = Export(context.get());
+    const size_t keyBytes = shape.blockBits / 8;
+    const size_t used = keyCounts[v] * keyBytes;
+    std::vector<uint8_t> enc(1216 + 64, 0xCC), dec(1216 + 64, 0xCC);
+    ASSERT_EQ(1, KalynaGetParam(context.get(), enc.data(), 8));
+    ASSERT_EQ(1, KalynaGetParam(context.get(), dec.data(), 9));
+    const uint8_t* encImage = image.data() + offsetof(KalynaContext, encRoundKeys);
+    const uint8_t* decImage = image.data() + offsetof(KalynaContext, decRoundKeys);
+    EXPECT_EQ(0, std::memcmp(enc.data(), encImage, used));
+    EXPECT_EQ(0, std::memcmp(dec.data(), decImage, used));
+    for (size_t i = used; i < enc.size(); ++i) {
+      ASSERT_EQ(enc[i], 0xCC) << "code 8 wrote byte " << i;
+      ASSERT_EQ(dec[i], 0xCC) << "code 9 wrote byte " << i;
+    }
+    EXPECT_EQ(0, std::memcmp(enc.data(), dec.data(), keyBytes));
+    EXPECT_EQ(0, std::memcmp(enc.data() + used - keyBytes, dec.data() + used - keyBytes, keyBytes));
+    for (size_t k = 1; k + 1 < keyCounts[v]; ++k) {
+      EXPECT_NE(0, std::memcmp(enc.data() + k * keyBytes, dec.data() + k * keyBytes, keyBytes)) << "key " << k;
+    }
+  }
+}
+
 // The MAC against the chain built here from single ECB blocks: whole blocks
 // are masked with E(0), a partial last block is padded with a 1 bit and zeros
 // and masked with E(01 00 ... 00).
