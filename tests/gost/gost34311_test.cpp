@@ -133,6 +133,18 @@ TEST_F(Gost34311Hash, EmptyUpdateWithBytesPendingAddsNothing) {
   EXPECT_EQ(Hash(message, {35, 0, 5, 0}), Hash(message, {40}));
 }
 
+// The password chain starts each hash on the same context with code 2: what
+// the previous hash left in the block buffer must not reach the next one.
+TEST_F(Gost34311Hash, NewStartForgetsThePreviousTail) {
+  const Block zero = {};
+  const std::vector<uint8_t> earlier = Pattern(45, 5), later = Pattern(3, 6);
+  const Block laterBlock = ToBlock(later);
+  Hash(earlier, {45});  // leaves 13 bytes in the block buffer
+  EXPECT_EQ(Hash({}, {0}), Chain(zero, {zero, zero, zero}));
+  Hash(earlier, {45});
+  EXPECT_EQ(Hash(later, {3}), Chain(zero, {laterBlock, LengthBlock(24), laterBlock}));
+}
+
 TEST_F(Gost34311Hash, SplitUpdatesGiveTheWholeMessageHash) {
   const std::vector<uint8_t> message = Pattern(100, 7);
   const std::string whole = Hash(message, {100});
