@@ -131,6 +131,21 @@ TEST(KupynaHash, PadOnlyPadsAndKeepsTheHashOpen) {
   }
 }
 
+// Code 2 in the middle of a hash starts the length field of the next padding
+// from zero too.
+TEST(KupynaHash, PadOnlyAfterARestartCountsOnlyTheNewBits) {
+  const Bits dropped = RandomBits(700, 40);
+  const Bits kept = RandomBits(300, 41);
+  KupynaPtr context = StartedContext(256);
+  ASSERT_EQ(UpdateBits(context.get(), dropped), 1);
+  ASSERT_EQ(SetHashBits(context.get(), 256), 1);
+  ASSERT_EQ(UpdateBits(context.get(), kept), 1);
+  ASSERT_EQ(KupynaSetParam(context.get(), nullptr, kKupynaParamPadOnly), 1);
+  Bits absorbed = kept;
+  ModelPad(&absorbed, kept.count, 8);
+  EXPECT_EQ(FinalValue(context.get()), ModelHash(StandardSBoxSet, 256, absorbed));
+}
+
 struct SBoxSet {
   uint8_t boxes[4][256];
 };
