@@ -146,6 +146,7 @@ TEST(KalynaContext, SizeChangesDropWhatDependsOnThem) {
   uint8_t block[64] = {};
   EXPECT_EQ(0, KalynaEncryptEcb(block, 1, c));
   EXPECT_EQ(0, KalynaGetParam(c, block, 7));
+  EXPECT_EQ(0, KalynaSetParam(c, Counting(64).data(), 4));  // a key needs its size again
 }
 
 TEST(KalynaContext, EcbHasNoChainingAndZeroBlocksChangeNothing) {
@@ -256,14 +257,34 @@ TEST(KalynaContext, MacOfOneBitAndOfNothing) {
   last[0] = 0xC0;
   mask[0] = 0x01;
   const std::vector<uint8_t> expected = Encrypted(context.get(), Xor(last, Encrypted(context.get(), mask)));
-  ASSERT_EQ(1, SetU32(context.get(), 6, 256));
   ASSERT_EQ(1, KalynaMac(&one, 1, context.get()));
+  uint8_t untouched[32] = {};
+  EXPECT_EQ(0, KalynaGetParam(context.get(), untouched, 7));  // a value, but no MAC length yet
+  ASSERT_EQ(1, SetU32(context.get(), 6, 256));
   EXPECT_EQ(GetMac(context.get(), 32), expected);
   // Zero bits: refused, and the value present before is gone.
   EXPECT_EQ(0, KalynaMac(&one, 0, context.get()));
   uint8_t mac[32];
   EXPECT_EQ(0, KalynaGetParam(context.get(), mac, 7));
   EXPECT_EQ(1u, LoadLe32(Export(context.get()).data() + offsetof(KalynaContext, macStarted)));
+}
+
+// The MAC value is one block and zeros behind it, also after a MAC over a
+// larger block on the same context.
+TEST(KalynaContext, MacValueIsOneBlockAndZeros) {
+  KalynaPtr context = MakeKeyed({512, 512}, Counting(64));
+  KalynaContext* c = context.get();
+  const std::vector<uint8_t> data = Counting(100);
+  ASSERT_EQ(1, KalynaMac(data.data(), 800, c));
+  ASSERT_EQ(1, SetU32(c, 2, 128));
+  ASSERT_EQ(1, SetU32(c, 3, 128));
+  ASSERT_EQ(1, KalynaSetParam(c, Counting(16).data(), 4));
+  ASSERT_EQ(1, KalynaMac(data.data(), 800, c));
+  const std::vector<uint8_t> image = Export(c);
+  const uint8_t* value = image.data() + offsetof(KalynaContext, macValue);
+  EXPECT_EQ(std::vector<uint8_t>(value + 16, value + 64), std::vector<uint8_t>(48, 0));
+  ASSERT_EQ(1, SetU32(c, 6, 128));
+  EXPECT_EQ(GetMac(c, 16), std::vector<uint8_t>(value, value + 16));
 }
 
 TEST(KalynaContext, MacLengths) {
@@ -395,6 +416,8 @@ TEST(KalynaContext, CounterStartCarriesAcrossTheLowHalf) {
     EXPECT_EQ(LoadLe32(image.data() + offsetof(KalynaContext, counterBits)), c.shape.blockBits);
     EXPECT_EQ(0, KalynaSetParam(context.get(), &c.start, 12));  // once per key or IV
     ASSERT_EQ(1, KalynaSetParam(context.get(), iv.data(), 5));
+    EXPECT_EQ(1, KalynaSetParam(context.get(), &c.start, 12));
+    ASSERT_EQ(1, KalynaSetParam(context.get(), Counting(c.shape.keyBits / 8, 9).data(), 4));
     EXPECT_EQ(1, KalynaSetParam(context.get(), &c.start, 12));
   }
 }

@@ -1,11 +1,15 @@
-// KalynaFree hands the record back only after every byte of it is zero. This
-// program supplies the library's allocation pair itself to look at the record
-// as it is released.
+// KalynaNew zeroes what it does not copy, and KalynaFree hands the record
+// back only after every byte of it is zero. This program supplies the
+// library's allocation pair itself: records come filled with garbage and are
+// looked at as they are released.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "crypto/kalyna/gf_tables.h"
+#include "crypto/kalyna/kalyna_context.h"
 #include "crypto/kalyna/kalyna_memory.h"
 #include "tests/kalyna/kalyna_fixture.h"
 
@@ -19,7 +23,9 @@ int releases = 0;
 
 void* KalynaAllocateRecord(size_t size) {
   allocatedSize = size;
-  return std::malloc(size);
+  void* record = std::malloc(size);
+  if (record) std::memset(record, 0xA5, size);
+  return record;
 }
 
 void KalynaReleaseRecord(void* record) {
@@ -31,6 +37,17 @@ void KalynaReleaseRecord(void* record) {
 }
 
 namespace {
+
+TEST(KalynaNew, ZeroesEverythingButTheTables) {
+  KalynaPtr context(KalynaNew());
+  ASSERT_TRUE(context);
+  std::vector<uint8_t> image(37696);
+  ASSERT_EQ(1, KalynaGetParam(context.get(), image.data(), 11));
+  EXPECT_EQ(image[0], kKalynaTables);
+  for (size_t i = 1; i < offsetof(KalynaContext, sBoxes); ++i) ASSERT_EQ(image[i], 0) << i;
+  for (size_t i = offsetof(KalynaContext, reserved2); i < image.size(); ++i) ASSERT_EQ(image[i], 0) << i;
+  EXPECT_EQ(0, std::memcmp(image.data() + offsetof(KalynaContext, decTables), StandardDecTables, 16384));
+}
 
 TEST(KalynaFree, WipesTheWholeRecordBeforeRelease) {
   std::vector<uint8_t> sBoxes(1024, 0x3C);
