@@ -144,7 +144,7 @@ TEST(EmulatedTokenCommands, FlagsWordCarriesSuiteAndFailedTries) {
 }
 
 TEST(EmulatedTokenCommands, CommandsNotServedAnswerInvalidRequest) {
-  for (uint8_t command : {0x00, 0x01, 0x05, 0x0E, 0x46, 0x8D, 0xFF}) {
+  for (uint8_t command : {0x00, 0x01, 0x06, 0x0E, 0x46, 0x8D, 0xFF}) {
     PoweredToken t;
     std::vector<uint8_t> r = Send(t.token, CommandApdu(kGost, command, 2, 7));
     ASSERT_EQ(r.size(), 65u);
@@ -252,11 +252,11 @@ TEST(EmulatedTokenFaults, EachKindChangesTheReplyAsDocumented) {
 
 TEST(EmulatedTokenFaults, SkipCountAndCommandSelectTheExchanges) {
   PoweredToken t;
-  // Status 24 for the 2nd and 3rd GetInfo; status 99 for the first 0x05 only.
+  // Status 24 for the 2nd and 3rd GetInfo; status 99 for the first 0x06 only.
   t.token.InjectFault({te::FaultKind::kBusyStatus, 0x0D, 1, 2, 0});
-  t.token.InjectFault({te::FaultKind::kForceStatus, 0x05, 0, 1, 99});
+  t.token.InjectFault({te::FaultKind::kForceStatus, 0x06, 0, 1, 99});
   std::vector<int> statuses;
-  for (uint8_t command : {0x0D, 0x05, 0x0D, 0x05, 0x0D, 0x0D}) {
+  for (uint8_t command : {0x0D, 0x06, 0x0D, 0x06, 0x0D, 0x0D}) {
     statuses.push_back(Send(t.token, CommandApdu(kGost, command))[kRespStatus]);
   }
   EXPECT_EQ(statuses, (std::vector<int>{0, 99, 24, 20, 24, 0}));

@@ -231,31 +231,87 @@ TEST_F(DeviceQueries, DeviceInfoFailuresAreNotRepeated) {
   EXPECT_TRUE(gPauses.empty());
 }
 
-// The version gates refuse before anything reaches the token.
+// The version gates refuse before anything reaches the token; past them
+// the token answers (its journal is empty: 37).
 TEST_F(DeviceQueries, VersionGatesOfJournalAndState) {
   struct Case {
     uint8_t version;
     int journal;
-    bool stateSent;
+    uint32_t journalStatus;
+    uint32_t stateStatus;
   };
-  const Case cases[] = {{8, 0, false}, {9, 1, false}, {10, 1, false}, {11, 1, true}};
+  const Case cases[] = {{8, 0, kStatusNotSupported, kStatusNotSupported},
+                        {9, 1, kStatusNoMoreJournalRecords, kStatusNotSupported},
+                        {10, 1, kStatusNoMoreJournalRecords, kStatusNotSupported},
+                        {11, 1, kStatusNoMoreJournalRecords, kStatusSuccess}};
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.version));
     Open(Config(Suite::kGost, c.version));
-
     EXPECT_EQ(JournalSupported(connection_), c.journal);
     JournalRecord record = {0x01020304, 1, 2, 3};
-    const uint32_t journal = ReadJournalRecord(connection_, 0, &record);
-    if (c.journal == 0) {
-      EXPECT_EQ(journal, kStatusNotSupported);
-    }
+    EXPECT_EQ(ReadJournalRecord(connection_, 0, &record), c.journalStatus);
+    EXPECT_EQ(record.recordValue, 0x01020304u);
     EXPECT_EQ(token_->CountCommand(kReadJournal), c.journal ? 1u : 0u);
+    EXPECT_EQ(QueryDeviceStatus(connection_, 0), c.stateStatus);
+    EXPECT_EQ(token_->CountCommand(kGetState), c.stateStatus == kStatusSuccess ? 1u : 0u);
+  }
+}
 
-    const uint32_t state = QueryDeviceStatus(connection_, 0);
-    if (!c.stateSent) {
-      EXPECT_EQ(state, kStatusNotSupported);
+TEST_F(DeviceQueries, JournalIsReadUpToItsEnd) {
+  for (uint8_t version : {9, 10, 11}) {
+    SCOPED_TRACE(int(version));
+    TokenConfig config = Config(Suite::kGost, version);
+    config.journal = {{0x0000ABCD, 1, 0, 0}, {0x12345678, 3, 23, 2}, {7, 5, 0, 1}};
+    Open(config);
+    std::vector<JournalRecord> read;
+    uint32_t status = kStatusSuccess;
+    for (uint32_t index = 0; index < 255 && status == kStatusSuccess; ++index) {
+      JournalRecord record = {};
+      status = ReadJournalRecord(connection_, static_cast<uint8_t>(index), &record);
+      if (status == kStatusSuccess) read.push_back(record);
     }
-    EXPECT_EQ(token_->CountCommand(kGetState), c.stateSent ? 1u : 0u);
+    EXPECT_EQ(status, kStatusNoMoreJournalRecords);
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[1].recordValue, 0x12345678u);
+    EXPECT_EQ(read[1].operation, 3);
+    EXPECT_EQ(read[1].status, 23);
+    EXPECT_EQ(read[1].detail, 2);
+    EXPECT_EQ(read[2].operation, 5);
+    EXPECT_EQ(token_->CountCommand(kReadJournal), 4u);
+  }
+}
+
+// Replies that the token signs under its session key: accepted by a
+// connection in the session, refused (40) there when the MAC is wrong, and
+// taken as they are by a connection outside the session.
+TEST_F(DeviceQueries, SignedRepliesWithAndWithoutASession) {
+  uint8_t key[kSessionKeySize];
+  for (size_t i = 0; i < sizeof(key); ++i) key[i] = static_cast<uint8_t>(0xE1 - 5 * i);
+  for (Suite suite : {Suite::kGost, Suite::kDstu}) {
+    for (uint8_t inSession : {1, 0}) {
+      for (bool wrongMac : {false, true}) {
+        SCOPED_TRACE(testing::Message() << (suite == Suite::kDstu ? "dstu" : "gost")
+                                        << " session " << int(inSession) << " wrong " << wrongMac);
+        Open(Config(suite, suite == Suite::kDstu ? 14 : 11));
+        token_->OpenSession(key);
+        connection_->sessionOpen = inSession;
+        if (inSession) std::memcpy(connection_->sessionKey, key, sizeof(key));
+        if (wrongMac) {
+          token_->InjectFault({FaultKind::kWrongMac, kGetInfo, 0, 1, 0});
+          token_->InjectFault({FaultKind::kWrongMac, kGetState, 0, 1, 0});
+        }
+        const uint32_t expected = inSession && wrongMac ? kStatusCorruptedRequest : kStatusSuccess;
+        DeviceInfoRecord info = {};
+        EXPECT_EQ(ReadDeviceInfo(connection_, &info), expected);
+        if (expected == kStatusSuccess) {
+          EXPECT_EQ(info.serial, 4321987u);
+        }
+        EXPECT_EQ(QueryDeviceStatus(connection_, 0), expected);
+        for (const token_emulator::ExchangeRecord& exchange : token_->Log()) {
+          EXPECT_EQ(exchange.replyLevel, kLevelMac);
+        }
+      }
+    }
   }
 }
 
@@ -286,34 +342,6 @@ TEST_F(DeviceQueries, JournalAndStateRequestsOnTheWire) {
   std::memcpy(state.data(), "\xFF\x14\x00\x00\x3F\x05\x00\x00\x7C", 9);
   state.back() = 0x42;
   EXPECT_EQ(sent[1].apdu, state);
-}
-
-// A reply that fails its check counts only while the connection takes part
-// in the session; without one it is taken as it is.
-TEST_F(DeviceQueries, WrongMacCountsOnlyWithASession) {
-  std::vector<uint8_t> reply(63 + 2, 0);
-  ScriptedCard card([&](const std::vector<uint8_t>& apdu) {
-    reply[0] = apdu[5];
-    return reply;
-  });
-  pcsc_.AddReader(kReader, &card);
-  connection_ = OpenReaderContext(0);
-  ASSERT_NE(connection_, nullptr);
-  connection_->version = 11;
-  reply[1] = kLevelMac;
-  reply[3] = 0x39;  // serial 0x39
-  std::memcpy(&reply[59], "\xDE\xAD\xBE\xEF", 4);
-
-  for (uint8_t session : {0, 1}) {
-    SCOPED_TRACE(int(session));
-    connection_->sessionOpen = session;
-    const uint32_t expected = session ? kStatusCorruptedRequest : kStatusSuccess;
-    DeviceInfoRecord info = {};
-    EXPECT_EQ(ReadDeviceInfo(connection_, &info), expected);
-    EXPECT_EQ(info.serial, session ? 0u : 0x39u);
-    EXPECT_EQ(QueryDeviceStatus(connection_, 0), expected);
-  }
-  EXPECT_TRUE(gPauses.empty());
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include <filesystem>
 #include <mutex>
 
+#include "common/secure_wipe.h"
 #include "tools/token-emulator/token_commands.h"
+#include "tools/token-emulator/token_protection.h"
+#include "tools/token-emulator/token_queries.h"
 #include "tools/token-emulator/token_state.h"
 #include "tools/token-emulator/token_wire.h"
 
@@ -89,7 +92,12 @@ struct EmulatedToken::State {
   void Remove() {
     present = false;
     powered = false;
+    EndSession();
+  }
+
+  void EndSession() {
     core.sessionOpen = false;
+    SecureWipe(core.sessionKey, sizeof core.sessionKey);
   }
 
   Effects TakeFaults(uint8_t command) {
@@ -108,14 +116,19 @@ struct EmulatedToken::State {
     return effects;
   }
 
-  void Execute(const Request& request, Reply& reply) {
-    const CommandEntry* entry = FindCommand(request.command);
+  // `block` is the whole request block; a protected one is checked and
+  // deciphered in place before the handler sees its data.
+  void Execute(Request& request, uint8_t* block, Reply& reply) {
+    const CommandEntry* entry = FindCommand(request.command, core.persistent.version);
     BlockLayout own = core.persistent.suite == Suite::kDstu ? kDstuBlock : kGostBlock;
     if (entry == nullptr) {
       reply.status = kStatusInvalidRequest;
     } else if (!SameLayout(request.layout, own) && !entry->anyBlockSize) {
       reply.status = kStatusCorruptedRequest;
+    } else if (!OpenRequest(request.layout, block, core.sessionKey)) {
+      reply.status = kStatusCorruptedRequest;
     } else {
+      request.data = block + kDataOffset;
       entry->handler(core, request, reply);
     }
     if (core.persistentChanged) {
@@ -144,7 +157,10 @@ EmulatedToken::EmulatedToken(const TokenConfig& config) : state_(std::make_uniqu
   s.Save();
 }
 
-EmulatedToken::~EmulatedToken() { WipeState(state_->core.persistent); }
+EmulatedToken::~EmulatedToken() {
+  WipeState(state_->core.persistent);
+  state_->EndSession();
+}
 
 std::vector<uint8_t> EmulatedToken::Atr() { return {std::begin(kAtr), std::end(kAtr)}; }
 
@@ -173,13 +189,13 @@ std::vector<uint8_t> EmulatedToken::PowerOn() {
 void EmulatedToken::PowerOff() {
   std::lock_guard lock(state_->mutex);
   state_->powered = false;
-  if (state_->config.powerOffLosesSession) state_->core.sessionOpen = false;
+  if (state_->config.powerOffLosesSession) state_->EndSession();
 }
 
 std::vector<uint8_t> EmulatedToken::Reset() {
   std::lock_guard lock(state_->mutex);
   if (!state_->present) return {};
-  if (state_->config.powerOffLosesSession) state_->core.sessionOpen = false;
+  if (state_->config.powerOffLosesSession) state_->EndSession();
   state_->powered = true;
   return Atr();
 }
@@ -233,33 +249,45 @@ bool EmulatedToken::Transmit(const uint8_t* apdu, size_t length, std::vector<uin
     s.log.push_back(record);
     return false;
   }
-  if (effects.loseSession) s.core.sessionOpen = false;
+  if (effects.loseSession) s.EndSession();
+
+  // The request block as the host built it: direction 1, then the bytes
+  // the APDU carried.
+  uint8_t requestBlock[kMaxBlockSize] = {};
+  requestBlock[0] = kDirectionRequest;
+  std::copy_n(apdu + kApduHeaderSize, layout.size - 1, requestBlock + 1);
 
   Reply reply;
   if (effects.busyStatus) {
     reply.status = kStatusBusy;
   } else {
-    s.Execute(request, reply);
+    s.Execute(request, requestBlock, reply);
   }
+  SecureWipe(requestBlock, sizeof requestBlock);
   if (effects.busyState && request.command == kCmdGetInfo) {
     reply.data[offsetof(DeviceInfo, stateByte)] |= kStateBusy;
   }
   if (effects.forcedStatus) reply.status = *effects.forcedStatus;
-  if (effects.replyLevel) reply.level = *effects.replyLevel;
 
-  // Replies go out as the handler built them; the MAC stays zero until the
-  // token signs its replies with a session key.
+  // The reply is sealed at the level its handler chose, under the session
+  // key; a fault then changes the level byte or the MAC of the sealed reply.
+  uint8_t replyBlock[kMaxBlockSize] = {};
+  replyBlock[0] = kDirectionReply;
+  replyBlock[kCommandOffset] = request.command;
+  replyBlock[kLevelOffset] = reply.level;
+  replyBlock[kParameterOffset] = reply.status;
+  std::copy_n(reply.data, layout.dataSize, replyBlock + kDataOffset);
+  SealReply(layout, replyBlock, s.core.sessionKey);
+  if (effects.replyLevel) replyBlock[kLevelOffset] = *effects.replyLevel;
+  if (effects.wrongMac) replyBlock[layout.macOffset] ^= 0x01;
   std::vector<uint8_t> response(layout.size - 1 + 2, 0);
-  response[kCommandOffset - 1] = request.command;
-  response[kLevelOffset - 1] = reply.level;
-  response[kParameterOffset - 1] = reply.status;
-  std::copy_n(reply.data, layout.dataSize, response.begin() + (kDataOffset - 1));
-  if (effects.wrongMac) response[layout.macOffset - 1] ^= 0x01;
+  std::copy_n(replyBlock + 1, layout.size - 1, response.begin());
+  SecureWipe(replyBlock, sizeof replyBlock);
   response[layout.size - 1] = static_cast<uint8_t>(kSwSuccess >> 8);
   response[layout.size] = static_cast<uint8_t>(kSwSuccess);
 
   record.status = reply.status;
-  record.replyLevel = reply.level;
+  record.replyLevel = effects.replyLevel ? *effects.replyLevel : reply.level;
   record.statusWord = kSwSuccess;
   if (effects.dropReply) {
     record.outcome = Outcome::kDropped;
@@ -325,7 +353,24 @@ bool EmulatedToken::SessionOpen() const {
 
 void EmulatedToken::LoseSession() {
   std::lock_guard lock(state_->mutex);
-  state_->core.sessionOpen = false;
+  state_->EndSession();
+}
+
+void EmulatedToken::OpenSession(const uint8_t* sessionKey) {
+  std::lock_guard lock(state_->mutex);
+  std::copy_n(sessionKey, kSessionKeySize, state_->core.sessionKey);
+  state_->core.sessionOpen = true;
+}
+
+std::vector<JournalEntry> EmulatedToken::Journal() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->core.persistent.journal;
+}
+
+void EmulatedToken::AddJournalEntry(const JournalEntry& entry) {
+  std::lock_guard lock(state_->mutex);
+  AppendJournal(state_->core.persistent.journal, entry);
+  state_->Save();
 }
 
 std::string EmulatedToken::StateError() const {

@@ -36,6 +36,17 @@ inline constexpr uint8_t kStateBusy = 0x80;
 
 enum class Suite : uint8_t { kGost, kDstu };
 
+// One record of the token's operation journal, as ReadJournal reports it.
+struct JournalEntry {
+  uint32_t value = 0;
+  uint8_t operation = 0;  // 1 password changed, 2 keys written, 3 generated, 4 destroyed, 5 formatted, 9 locked
+  uint8_t status = 0;     // the operation's result
+  uint16_t detail = 0;    // which key, or who initiated
+};
+
+// The journal holds at most this many records; the oldest one makes room.
+inline constexpr size_t kJournalCapacity = 255;
+
 struct TokenConfig {
   uint32_t serial = 100001;
   // Firmware version. Real tokens pair the DSTU suite with 14 and above and
@@ -55,6 +66,9 @@ struct TokenConfig {
   std::optional<uint32_t> reportedFlags;
   // A power-off or reset ends the login session (real tokens keep it).
   bool powerOffLosesSession = false;
+  // The journal the token starts with (at most kJournalCapacity records;
+  // the newest are kept).
+  std::vector<JournalEntry> journal;
   // Empty: the token lives in memory only. Otherwise the token's state is
   // read from this file when it exists (the file then wins over the values
   // above) and written back after every change.
@@ -157,6 +171,15 @@ class EmulatedToken {
   bool SessionOpen() const;
   // Ends the login session, as a token reset does.
   void LoseSession();
+  // Starts a login session under this 32-byte session key, as a login
+  // leaves it: protected requests are then checked, and protected replies
+  // sealed, under it (under an all-zero key while there is no session).
+  void OpenSession(const uint8_t* sessionKey);
+
+  // The journal, oldest record first; and a record added as the token adds
+  // one after an operation.
+  std::vector<JournalEntry> Journal() const;
+  void AddJournalEntry(const JournalEntry& entry);
 
   // Empty while the state file is in order. Otherwise why it could not be
   // read or written; a state file that cannot be read is left untouched and

@@ -1,22 +1,26 @@
 #include "tools/token-emulator/token_commands.h"
 
+#include "tools/token-emulator/token_queries.h"
+
 namespace token_emulator {
 namespace {
 
 void HandleGetInfo(TokenCore& core, const Request&, Reply& reply) {
   EncodeDeviceInfo(CurrentDeviceInfo(core), reply.data);
-  reply.level = kLevelNone;
+  reply.level = SessionSignedLevel(core);
 }
 
 constexpr CommandEntry kCommands[] = {
     {kCmdGetInfo, "GetInfo", HandleGetInfo, true},
+    {kCmdReadJournal, "ReadJournal", HandleReadJournal, false, kJournalSinceVersion},
+    {kCmdGetState, "GetState", HandleGetState, false, kGetStateSinceVersion},
 };
 
 }  // namespace
 
-const CommandEntry* FindCommand(uint8_t code) {
+const CommandEntry* FindCommand(uint8_t code, uint8_t version) {
   for (const CommandEntry& entry : kCommands) {
-    if (entry.code == code) return &entry;
+    if (entry.code == code) return version >= entry.sinceVersion ? &entry : nullptr;
   }
   return nullptr;
 }

@@ -1,15 +1,19 @@
 // The token's command table: one handler per command code.
 //
-// A handler sees the request as the token received it and fills in the
-// reply: status, protection level and data. The block size of the reply is
-// the request's. Command codes missing from the table answer status 20
-// (invalid request); so do, for now, all commands but GetInfo, the protected
-// ones included: they join the table with the session and memory commands.
+// A handler sees the request as the token received it, deciphered and
+// checked when it came protected, and fills in the reply: status, protection
+// level and data; the reply is sealed at that level afterwards. The block
+// size of the reply is the request's. Command codes missing from the table,
+// or newer than the token's firmware, answer status 20 (invalid request);
+// for now that is every command but GetInfo, GetState and ReadJournal, the
+// protected ones included: they join the table with the session and memory
+// commands.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "tools/token-emulator/token_protection.h"
 #include "tools/token-emulator/token_state.h"
 #include "tools/token-emulator/token_wire.h"
 
@@ -19,6 +23,7 @@ namespace token_emulator {
 struct TokenCore {
   PersistentState persistent;
   bool sessionOpen = false;
+  uint8_t sessionKey[kSessionKeySize] = {};  // all zero while no session is open
   bool persistentChanged = false;  // set by a handler that changed `persistent`
 };
 
@@ -46,10 +51,19 @@ struct CommandEntry {
   // probe asks before it knows the suite). Other commands in the other
   // suite's size answer status 40.
   bool anyBlockSize;
+  // The firmware version that brought the command; older tokens lack it.
+  uint8_t sinceVersion = 0;
 };
 
-// The entry of a command code, or nullptr.
-const CommandEntry* FindCommand(uint8_t code);
+// The entry of a command code, or nullptr (also when the token's firmware
+// version lacks the command).
+const CommandEntry* FindCommand(uint8_t code, uint8_t version);
+
+// The level of a reply that a login session may sign but must not encipher
+// (GetInfo, GetState): a process outside the session reads it all the same.
+inline uint8_t SessionSignedLevel(const TokenCore& core) {
+  return core.sessionOpen ? kLevelMac : kLevelNone;
+}
 
 // The device-information record as the token reports it now.
 DeviceInfo CurrentDeviceInfo(const TokenCore& core);

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "common/secure_wipe.h"
+#include "tools/token-emulator/token_queries.h"
 
 namespace token_emulator {
 namespace {
@@ -149,6 +150,13 @@ bool ReadFields(Fields& fields, PersistentState& s, std::string& error) {
       !r.Bytes("public", s.publicArea) || !r.Bytes("private", s.privateArea)) {
     return false;
   }
+  // The journal is written only when it holds records.
+  if (fields.count("journal") != 0) {
+    std::vector<uint8_t> journal;
+    if (!r.Bytes("journal", journal) || !DecodeJournal(journal, s.journal)) {
+      return r.Fail("invalid value of ", "journal");
+    }
+  }
   if (suite != "gost" && suite != "dstu") return r.Fail("invalid value of ", "suite");
   if (reported != "none") {
     uint64_t value;
@@ -186,6 +194,7 @@ PersistentState InitialState(const TokenConfig& config) {
   s.password.assign(config.password.begin(), config.password.end());
   s.publicArea.assign(PublicAreaSize(config.version), kErasedByte);
   s.privateArea.assign(kPrivateAreaSize, kErasedByte);
+  for (const JournalEntry& entry : config.journal) AppendJournal(s.journal, entry);
   return s;
 }
 
@@ -232,6 +241,7 @@ bool SaveState(const std::string& path, const PersistentState& s, std::string& e
        << "password " << ToHex(s.password) << '\n'
        << "public " << ToHex(s.publicArea) << '\n'
        << "private " << ToHex(s.privateArea) << '\n';
+  if (!s.journal.empty()) text << "journal " << ToHex(EncodeJournal(s.journal)) << '\n';
   std::string contents = text.str();
   std::string temporary = path + ".tmp";
   bool written;

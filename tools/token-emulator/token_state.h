@@ -16,6 +16,7 @@
 //   password 3132333435363738
 //   public ffff...
 //   private ffff...
+//   journal 0100000005000200...   (only when the journal holds records)
 #pragma once
 
 #include <cstdint>
@@ -50,6 +51,7 @@ struct PersistentState {
   std::vector<uint8_t> password;
   std::vector<uint8_t> publicArea;
   std::vector<uint8_t> privateArea;
+  std::vector<JournalEntry> journal;  // oldest first, at most kJournalCapacity
 };
 
 // A fresh token as configured: erased memory, no failed tries.

@@ -15,6 +15,10 @@ inline constexpr size_t kLevelOffset = 2;
 inline constexpr size_t kParameterOffset = 3;  // the status byte in a reply
 inline constexpr size_t kDataOffset = 4;
 
+// The direction byte: what the GOST-size MAC covers in its place.
+inline constexpr uint8_t kDirectionRequest = 1;
+inline constexpr uint8_t kDirectionReply = 2;
+
 struct BlockLayout {
   size_t size;       // whole block, direction byte included
   size_t dataSize;
@@ -63,6 +67,8 @@ inline constexpr uint8_t kLevelMac = 1;
 inline constexpr uint8_t kLevelSealed = 2;
 
 // Command codes the token knows.
+inline constexpr uint8_t kCmdReadJournal = 0x04;
+inline constexpr uint8_t kCmdGetState = 0x05;
 inline constexpr uint8_t kCmdGetInfo = 0x0D;
 
 // Status codes of a reply (the numbering the host shares).
@@ -70,6 +76,7 @@ inline constexpr uint8_t kStatusOk = 0;
 inline constexpr uint8_t kStatusInvalidRequest = 20;
 inline constexpr uint8_t kStatusNotAuthenticated = 21;
 inline constexpr uint8_t kStatusBusy = 24;
+inline constexpr uint8_t kStatusNoMoreJournalRecords = 37;
 inline constexpr uint8_t kStatusCorruptedRequest = 40;
 inline constexpr uint8_t kStatusNotSupported = 99;
 
