@@ -19,6 +19,6 @@ uint32_t StorePasswordDstu(TokenConnection* connection, const char* password);
 
 // Deciphers storedPassword under sessionKey into out (64 bytes). A caller
 // reads it into a zeroed 65-byte buffer, so a 64-byte password keeps its
-// terminator. 0; 4 (DSTU: no memory); 100 (a step refused; out then zero).
+// terminator. 0; 4 (DSTU: no memory) or 100 (a step refused), out then zero.
 uint32_t FetchPasswordGost(TokenConnection* connection, uint8_t out[kStoredPasswordSize]);
 uint32_t FetchPasswordDstu(TokenConnection* connection, uint8_t out[kStoredPasswordSize]);
