@@ -84,6 +84,8 @@ TEST(KupynaHash, SplitUpdatesGiveTheValueOfOne) {
   const std::vector<std::vector<uint64_t>> patterns = {
       {1},    {7},    {8},       {0, 5, 0, 13}, {3, 509},        {511},
       {512},  {513},  {1023, 2}, {1024},        {1025, 0, 1031}, {3, 509, 1, 1024, 0, 9},
+      // A tail that starts inside a byte and reaches into one more word.
+      {5, 569}, {5, 571}, {5, 1081}, {5, 1083},
   };
   const Bits message = RandomBits(2600, 11);
   for (uint32_t hashBits : {256u, 512u}) {

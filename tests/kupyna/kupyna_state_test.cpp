@@ -146,4 +146,18 @@ TEST(KupynaState, UpdatePastTheLengthLimitIsRefusedWhole) {
   EXPECT_EQ(context->messageBits[0], 7u);
 }
 
+// The length field is 96 bits: bit 64 of the count enters it, bit 96 does not.
+TEST(KupynaState, LengthFieldHoldsNinetySixBits) {
+  auto valueWithTotal = [](const uint32_t total[4]) {
+    KupynaPtr context = StartedContext(256);
+    std::memcpy(context->totalBits, total, sizeof(context->totalBits));
+    return FinalValue(context.get());
+  };
+  const uint32_t none[4] = {0, 0, 0, 0};
+  const uint32_t bit64[4] = {0, 0, 1, 0};
+  const uint32_t bit96[4] = {0, 0, 0, 1};
+  EXPECT_NE(valueWithTotal(bit64), valueWithTotal(none));
+  EXPECT_EQ(valueWithTotal(bit96), valueWithTotal(none));
+}
+
 }  // namespace
