@@ -1,5 +1,6 @@
 #include "tests/transport_crypto/scripted_session_token.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -73,8 +74,8 @@ std::vector<uint8_t> SessionToken::Answer(const std::vector<uint8_t>& apdu) {
   block.bytes[0] = kDirectionReply;
   block.bytes[1] = request.command;
   block.bytes[3] = reply.status;
-  std::memcpy(BlockData(&block), reply.data.data(),
-              std::min(reply.data.size(), SecureBlockDataSize(flags)));
+  std::copy_n(reply.data.begin(), std::min(reply.data.size(), SecureBlockDataSize(flags)),
+              BlockData(&block));
   ProtectBlock(flags, &block, reply.level, connection_->sessionKey);
   if (reply.badMac) BlockMac(&block, flags)[0] ^= 0x01;
 

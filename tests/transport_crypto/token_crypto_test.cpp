@@ -3,6 +3,7 @@
 // KeyAgreement, the minimum reply levels, and the refusals that send nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -39,7 +40,7 @@ std::vector<uint8_t> Piece(const std::vector<uint8_t>& bytes, size_t offset, siz
 // The data field as a request carries `bytes`: at its start, zero after.
 std::vector<uint8_t> Field(const std::vector<uint8_t>& bytes, size_t payload) {
   std::vector<uint8_t> field(payload, 0);
-  std::memcpy(field.data(), bytes.data(), bytes.size());
+  std::copy(bytes.begin(), bytes.end(), field.begin());
   return field;
 }
 

@@ -3,6 +3,7 @@
 // the bound on samples that deliver nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -98,7 +99,7 @@ TEST_P(RandomSamples, FollowTheSampleRules) {
     TokenConnection* connection = token.connection();
     ASSERT_NE(connection, nullptr);
     connection->lastSampleLength = static_cast<uint8_t>(test.recorded.size());
-    std::memcpy(connection->lastSample, test.recorded.data(), test.recorded.size());
+    std::copy(test.recorded.begin(), test.recorded.end(), connection->lastSample);
     token.SetHandler([&](const Request&, size_t index) {
       const Sample& sample = test.samples[std::min(index, test.samples.size() - 1)];
       Reply reply;
