@@ -128,7 +128,8 @@ TEST_F(DeviceObjectTest, RegistersUnregistersAndListsHandles) {
     EXPECT_EQ(ProcessHandleTable().entries[1].context, 0x1001u);
     EXPECT_EQ(ProcessHandleTable().entries[1].card, 0x2001u);
 
-    NameBuffer second("999681");
+    // The number is written back in the device name's form.
+    NameBuffer second(" +999681 x");
     EXPECT_EQ(object->EnumDevices(VX_ENUM_UNREGISTER_HANDLE, second.bytes, 0), 0);
     EXPECT_EQ(second.Text(), "999681");
     NameBuffer again("999681");

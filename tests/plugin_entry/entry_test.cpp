@@ -1,9 +1,11 @@
 // The three exports, lazy initialisation, the version gate and finalisation.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "include/vtoknerit1c.h"
@@ -204,6 +206,37 @@ TEST_F(PluginEntry, LibraryMissingOrIncompleteIsLoadedAgainOnTheNextCall) {
     EXPECT_NE(PluginDravonInterface(), nullptr);
     VXFinalize();
   }
+}
+
+TEST_F(PluginEntry, HostThreadsCallTheExportsAtOnce) {
+  const std::string device = TypeName(0);
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 100; ++i) {
+        char name[VX_TYPE_NAME_BUFFER_SIZE];
+        if (VXEnumDeviceTypes(i % 2, name) != 0) ++failures;
+        IVXVTNerit1C* object = VXGetInterface(device.c_str());
+        if (object == nullptr) {
+          ++failures;
+        } else {
+          object->Release();
+        }
+        if (t == 0 && i % 10 == 0) VXFinalize();
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failures.load(), 0);
+  // However the calls interleaved, the library was held at most once, and
+  // every load that got ready was finalised once.
+  EXPECT_EQ(DravonReferenceCount(), 1u);
+  VXFinalize();
+  EXPECT_EQ(DravonReferenceCount(), 0u);
+  const StubCounts counts = stub_.Counts();
+  EXPECT_EQ(counts[kDravonStubInitialize], counts[kDravonStubFinalize]);
+  EXPECT_GE(counts[kDravonStubInitialize], 10u);
 }
 
 }  // namespace
