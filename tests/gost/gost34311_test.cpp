@@ -177,13 +177,15 @@ TEST_F(Gost34311Hash, FinishedHashRefusesInputUntilRead) {
   EXPECT_EQ(again[0], 0xEE);
 }
 
-// A new start between the final step and the read resets the value but not
-// the mark: input stays refused and the read returns the start vector.
+// A new table and a new start between the final step and the read reset the
+// value but not the mark: input stays refused and the read returns the start
+// vector.
 TEST_F(Gost34311Hash, RestartBeforeReadKeepsTheFinishedMark) {
   const std::vector<uint8_t> message = Pattern(20, 4);
   const Block start = ToBlock(Pattern(32, 77));
   ASSERT_EQ(Gost34311Update(message.data(), 20, context_), 1);
   ASSERT_EQ(Gost34311Final(context_), 1);
+  ASSERT_EQ(Gost34311SetParam(context_, DefaultDKE, kGost34311ParamDke), 1);
   ASSERT_EQ(Gost34311SetParam(context_, start.data(), kGost34311ParamHash), 1);
   EXPECT_EQ(Gost34311Update(message.data(), 20, context_), 0);
   EXPECT_EQ(Gost34311Final(context_), 0);
