@@ -13,6 +13,7 @@
 #include "plugin/dravon_loader.h"
 #include "plugin/plugin_entry.h"
 #include "plugin/rejected_password_cache.h"
+#include "tests/plugin/allocation_hook.h"
 #include "tests/plugin_entry/plugin_test_support.h"
 
 namespace {
@@ -123,6 +124,22 @@ TEST_F(PluginEntry, FinalizeTwiceThenInitializeAgainWithAnEmptyCache) {
   EXPECT_EQ(PluginCache()->entry_count(), 0u);
   EXPECT_NE(PluginDravonInterface(), nullptr);
   EXPECT_EQ(stub_.Counts()[kDravonStubInitialize], 2u);
+}
+
+TEST_F(PluginEntry, CacheThatCannotBeMadeLeavesTheLibraryAlone) {
+  char name[VX_TYPE_NAME_BUFFER_SIZE] = {};
+  FailAllocationAfter(0);
+  const int answer = VXEnumDeviceTypes(0, name);
+  StopFailingAllocations();
+  EXPECT_EQ(answer, 0);
+  EXPECT_EQ(std::strlen(name), 19u);
+  EXPECT_EQ(PluginCache(), nullptr);
+  EXPECT_EQ(PluginDravonInterface(), nullptr);
+  EXPECT_EQ(stub_.Counts()[kDravonStubInitialize], 0u);
+
+  TypeName(0);
+  EXPECT_NE(PluginCache(), nullptr);
+  EXPECT_NE(PluginDravonInterface(), nullptr);
 }
 
 TEST_F(PluginEntry, VersionGate) {
