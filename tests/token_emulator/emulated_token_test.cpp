@@ -144,7 +144,7 @@ TEST(EmulatedTokenCommands, FlagsWordCarriesSuiteAndFailedTries) {
 }
 
 TEST(EmulatedTokenCommands, CommandsNotServedAnswerInvalidRequest) {
-  for (uint8_t command : {0x00, 0x01, 0x06, 0x0E, 0x46, 0x8D, 0xFF}) {
+  for (uint8_t command : {0x00, 0x06, 0x07, 0x0E, 0x46, 0x8D, 0xFF}) {
     PoweredToken t;
     std::vector<uint8_t> r = Send(t.token, CommandApdu(kGost, command, 2, 7));
     ASSERT_EQ(r.size(), 65u);

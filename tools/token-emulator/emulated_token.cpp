@@ -125,10 +125,11 @@ struct EmulatedToken::State {
       reply.status = kStatusInvalidRequest;
     } else if (!SameLayout(request.layout, own) && !entry->anyBlockSize) {
       reply.status = kStatusCorruptedRequest;
-    } else if (!OpenRequest(request.layout, block, core.sessionKey)) {
+    } else if (!entry->checksItself && !OpenRequest(request.layout, block, core.sessionKey)) {
       reply.status = kStatusCorruptedRequest;
     } else {
       request.data = block + kDataOffset;
+      request.block = block;
       entry->handler(core, request, reply);
     }
     if (core.persistentChanged) {
@@ -277,7 +278,8 @@ bool EmulatedToken::Transmit(const uint8_t* apdu, size_t length, std::vector<uin
   replyBlock[kLevelOffset] = reply.level;
   replyBlock[kParameterOffset] = reply.status;
   std::copy_n(reply.data, layout.dataSize, replyBlock + kDataOffset);
-  SealReply(layout, replyBlock, s.core.sessionKey);
+  SealReply(layout, replyBlock, reply.ownSealKey ? reply.sealKey : s.core.sessionKey);
+  SecureWipe(reply.sealKey, sizeof reply.sealKey);
   if (effects.replyLevel) replyBlock[kLevelOffset] = *effects.replyLevel;
   if (effects.wrongMac) replyBlock[layout.macOffset] ^= 0x01;
   std::vector<uint8_t> response(layout.size - 1 + 2, 0);

@@ -1,5 +1,6 @@
 #include "tools/token-emulator/token_commands.h"
 
+#include "tools/token-emulator/token_password.h"
 #include "tools/token-emulator/token_queries.h"
 
 namespace token_emulator {
@@ -14,6 +15,11 @@ constexpr CommandEntry kCommands[] = {
     {kCmdGetInfo, "GetInfo", HandleGetInfo, true},
     {kCmdReadJournal, "ReadJournal", HandleReadJournal, false, kJournalSinceVersion},
     {kCmdGetState, "GetState", HandleGetState, false, kGetStateSinceVersion},
+    {kCmdFormat, "Format", HandleFormat, false},
+    {kCmdFormatDstu, "FormatDstu", HandleFormat, false},
+    {kCmdLogin, "Login", HandleLogin, false, 0, true},
+    {kCmdLoginDstu, "LoginDstu", HandleLogin, false, 0, true},
+    {kCmdLogout, "Logout", HandleLogout, false},
 };
 
 }  // namespace

@@ -33,12 +33,19 @@ struct Request {
   uint8_t level;
   uint8_t parameter;
   const uint8_t* data;  // layout.dataSize bytes
+  // The whole block, direction byte first, for a handler that checks the
+  // request's protection itself.
+  uint8_t* block = nullptr;
 };
 
 struct Reply {
   uint8_t status = kStatusOk;
   uint8_t level = kLevelNone;
   uint8_t data[kMaxBlockSize] = {};  // the first layout.dataSize bytes are sent
+  // When set, the reply is sealed under sealKey instead of the session key
+  // (a login answers under the key derived from the password).
+  bool ownSealKey = false;
+  uint8_t sealKey[kSessionKeySize] = {};
 };
 
 using CommandHandler = void (*)(TokenCore& core, const Request& request, Reply& reply);
@@ -53,6 +60,9 @@ struct CommandEntry {
   bool anyBlockSize;
   // The firmware version that brought the command; older tokens lack it.
   uint8_t sinceVersion = 0;
+  // The handler checks a protected request itself (under a key other than
+  // the session key); the request reaches it as it came.
+  bool checksItself = false;
 };
 
 // The entry of a command code, or nullptr (also when the token's firmware

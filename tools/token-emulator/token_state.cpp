@@ -150,6 +150,11 @@ bool ReadFields(Fields& fields, PersistentState& s, std::string& error) {
       !r.Bytes("public", s.publicArea) || !r.Bytes("private", s.privateArea)) {
     return false;
   }
+  // The password value is written once the token holds one.
+  if (fields.count("password-value") != 0 &&
+      (!r.Bytes("password-value", s.passwordValue) || s.passwordValue.size() != 32)) {
+    return r.Fail("invalid value of ", "password-value");
+  }
   // The journal is written only when it holds records.
   if (fields.count("journal") != 0) {
     std::vector<uint8_t> journal;
@@ -199,7 +204,8 @@ PersistentState InitialState(const TokenConfig& config) {
 }
 
 void WipeState(PersistentState& state) {
-  for (auto* bytes : {&state.password, &state.publicArea, &state.privateArea}) {
+  for (auto* bytes :
+       {&state.password, &state.passwordValue, &state.publicArea, &state.privateArea}) {
     if (!bytes->empty()) SecureWipe(bytes->data(), bytes->size());
     bytes->clear();
   }
@@ -241,6 +247,7 @@ bool SaveState(const std::string& path, const PersistentState& s, std::string& e
        << "password " << ToHex(s.password) << '\n'
        << "public " << ToHex(s.publicArea) << '\n'
        << "private " << ToHex(s.privateArea) << '\n';
+  if (!s.passwordValue.empty()) text << "password-value " << ToHex(s.passwordValue) << '\n';
   if (!s.journal.empty()) text << "journal " << ToHex(EncodeJournal(s.journal)) << '\n';
   std::string contents = text.str();
   std::string temporary = path + ".tmp";

@@ -14,6 +14,7 @@
 //   info-word 0
 //   failed-tries 0
 //   password 3132333435363738
+//   password-value 5f3a...         (once the token holds the value)
 //   public ffff...
 //   private ffff...
 //   journal 0100000005000200...   (only when the journal holds records)
@@ -48,7 +49,12 @@ struct PersistentState {
   uint8_t stateByte = 0;
   uint32_t infoWord = 0;
   unsigned failedTries = 0;  // 0..15
+  // The password as configured, until the token first needs its value.
   std::vector<uint8_t> password;
+  // V10000 of the password, that logins are checked against: set by a
+  // format, or derived from `password` (which is then cleared) at the first
+  // login. Empty until then.
+  std::vector<uint8_t> passwordValue;
   std::vector<uint8_t> publicArea;
   std::vector<uint8_t> privateArea;
   std::vector<JournalEntry> journal;  // oldest first, at most kJournalCapacity
