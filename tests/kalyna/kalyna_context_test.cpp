@@ -276,6 +276,8 @@ TEST(KalynaContext, MacValueIsOneBlockAndZeros) {
   KalynaContext* c = context.get();
   const std::vector<uint8_t> data = Counting(100);
   ASSERT_EQ(1, KalynaMac(data.data(), 800, c));
+  EXPECT_EQ(1, SetU32(c, 6, 384));  // with a value present: 64, 128, 256, 384 or 512 only
+  EXPECT_EQ(0, SetU32(c, 6, 320));
   ASSERT_EQ(1, SetU32(c, 2, 128));
   ASSERT_EQ(1, SetU32(c, 3, 128));
   ASSERT_EQ(1, KalynaSetParam(c, Counting(16).data(), 4));
