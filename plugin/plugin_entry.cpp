@@ -34,7 +34,7 @@ void CallLegacyProbe(void* context) {
   DravonLegacyProbe(call->library, "", call->word);
 }
 
-void EnsureInitializedLocked() {
+void InitializeUnderPluginLock() {
   EnterPluginLock();
   EnsureInitialized();
   LeavePluginLock();
@@ -94,14 +94,14 @@ int EnsureInitialized() {
 extern "C" {
 
 VX_API_EXPORT int VX_API_CALL VXEnumDeviceTypes(int index, char* name) {
-  EnsureInitializedLocked();
+  InitializeUnderPluginLock();
   if (index != 0 && index != 1) return 1;
   std::strcpy(name, kTypeNames[index]);
   return 0;
 }
 
 VX_API_EXPORT IVXVTNerit1C* VX_API_CALL VXGetInterface(const char* typeName) {
-  EnsureInitializedLocked();
+  InitializeUnderPluginLock();
   if (typeName == nullptr) return nullptr;
   if (std::strcmp(typeName, kTypeNames[0]) == 0) return CreateVTokNerit1C();
   if (std::strcmp(typeName, kTypeNames[1]) == 0) return CreateVTokNerit1CCarrier();
