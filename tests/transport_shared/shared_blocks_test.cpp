@@ -38,14 +38,14 @@ T WaitOrAbort(std::future<T>& future) {
 
 class SharedBlocksTest : public ::testing::Test {
  protected:
-  // Each test names its objects after itself, so that it shares them with
-  // nobody but its own peers.
+  // Each test names its objects after itself and the build it belongs to, so
+  // that it shares them with nobody but its own peers (not with the same test
+  // of another build that runs at the same time).
   void SetUp() override {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    uint32_t h = 0x811C9DC5u;
-    for (const char* p = info->name(); *p != '\0'; ++p) h = (h * 0x01000193u) ^ static_cast<uint8_t>(*p);
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".t%08x", h);
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".t%08x.%08x", NameHash(info->name()),
+                  NameHash(VX_SHARED_BLOCKS_TEST_BUILD));
     suffix_ = suffix;
     SetSharedObjectNameSuffixForTesting(suffix);
     SetNamedMutexWaitForTesting(5000);
@@ -57,6 +57,12 @@ class SharedBlocksTest : public ::testing::Test {
     SetGlobalNamesFailForTesting(false);
     SetNamedMutexWaitForTesting(kNamedMutexWaitMs);
     SetSharedObjectNameSuffixForTesting("");
+  }
+
+  static uint32_t NameHash(const char* name) {
+    uint32_t h = 0x811C9DC5u;
+    for (const char* p = name; *p != '\0'; ++p) h = (h * 0x01000193u) ^ static_cast<uint8_t>(*p);
+    return h;
   }
 
   ConnectionPtr Connection(uint32_t serial, bool with_reader_mutex = false) {
