@@ -9,7 +9,8 @@
 //
 // Token options: --serial N, --version N, --suite gost|dstu, --password TEXT,
 // --info-byte N, --spare-byte N, --state-byte N, --info-word N, --flags N,
-// --reported-flags N, --state FILE, --power-off-loses-session.
+// --reported-flags N, --state FILE, --power-off-loses-session, --journal N
+// (N made-up journal records, see SampleJournal in token_queries.h).
 // Numbers are decimal, or hex with 0x.
 #include <signal.h>
 
@@ -23,6 +24,7 @@
 #include "tools/token-emulator/emulated_token.h"
 #include "tools/token-emulator/link_server.h"
 #include "tools/token-emulator/reader_link.h"
+#include "tools/token-emulator/token_queries.h"
 
 namespace te = token_emulator;
 
@@ -42,7 +44,7 @@ int Usage() {
                "usage: token-emulator --socket PATH [--serial N] [--version N] [--suite gost|dstu]\n"
                "         [--password TEXT] [--info-byte N] [--spare-byte N] [--state-byte N]\n"
                "         [--info-word N] [--flags N] [--reported-flags N] [--state FILE]\n"
-               "         [--power-off-loses-session] [--socket PATH ...]...\n"
+               "         [--power-off-loses-session] [--journal N] [--socket PATH ...]...\n"
                "       token-emulator ctl PATH present|remove|insert|lose-session|count CODE\n"
                "       token-emulator ctl PATH fault KIND [--command CODE] [--skip N] [--count N] [--value V]\n"
                "         KIND: busy-state busy-status drop short wrong-mac level status lose-session remove\n");
@@ -95,6 +97,7 @@ bool ApplyTokenOption(const std::string& name, const char* value, te::TokenConfi
       {"--flags", 0xFFFFFFFF, [](te::TokenConfig& t, unsigned long v) { t.flags = static_cast<uint32_t>(v); }},
       {"--reported-flags", 0xFFFFFFFF,
        [](te::TokenConfig& t, unsigned long v) { t.reportedFlags = static_cast<uint32_t>(v); }},
+      {"--journal", te::kJournalCapacity, [](te::TokenConfig& t, unsigned long v) { t.journal = te::SampleJournal(v); }},
   };
   for (const Numeric& option : kNumeric) {
     if (name != option.name) continue;

@@ -39,6 +39,16 @@ void HandleGetState(TokenCore& core, const Request&, Reply& reply) {
   reply.level = SessionSignedLevel(core);
 }
 
+std::vector<JournalEntry> SampleJournal(size_t n) {
+  static constexpr uint8_t kOperations[] = {5, 1, 2, 3, 4, 9};
+  std::vector<JournalEntry> journal;
+  for (size_t i = 0; i < n && i < kJournalCapacity; ++i) {
+    journal.push_back({static_cast<uint32_t>(0x1000 + i), kOperations[i % 6], 0,
+                       static_cast<uint16_t>(i % 3 + 1)});
+  }
+  return journal;
+}
+
 void AppendJournal(std::vector<JournalEntry>& journal, const JournalEntry& entry) {
   if (journal.size() >= kJournalCapacity) journal.erase(journal.begin());
   journal.push_back(entry);

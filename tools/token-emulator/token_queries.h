@@ -25,6 +25,11 @@ void HandleReadJournal(TokenCore& core, const Request& request, Reply& reply);
 // while a session is open; signed while a session is open, never enciphered.
 void HandleGetState(TokenCore& core, const Request& request, Reply& reply);
 
+// A journal of n made-up records (at most kJournalCapacity), for tokens
+// served to end-to-end tests: record i has the value 0x1000 + i, the
+// operation 5, 1, 2, 3, 4, 9 in turn, status 0 and the detail i % 3 + 1.
+std::vector<JournalEntry> SampleJournal(size_t n);
+
 // Adds a record, dropping the oldest when the journal is full.
 void AppendJournal(std::vector<JournalEntry>& journal, const JournalEntry& entry);
 
