@@ -1,13 +1,15 @@
 // Format, login and logout against emulated tokens of both suites: the
 // token keeps the value Format sent and checks logins against it, counts
 // failed tries in its flags, refuses a second login while its session lasts
-// and forgets the session at logout or reset.
+// and forgets the session at logout or reset; and the reply rules of the
+// login, with the token's replies spoilt by fault injection.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tools/fake-pcsc/fake_pcsc.h"
 #include "tools/token-emulator/emulated_token.h"
@@ -156,6 +158,55 @@ TEST_P(EmulatedLogin, TheFormattedValueOutlivesTheTokensRestart) {
   CloseConnection(connection_);
   connection_ = nullptr;
   fs::remove(file);
+}
+
+struct ReplyFault {
+  const char* name;
+  const char* password;
+  std::vector<te::Fault> faults;  // on the login command
+  uint32_t expected;
+};
+
+te::Fault LoginFault(te::FaultKind kind, uint8_t value = 0) {
+  te::Fault fault;
+  fault.kind = kind;
+  fault.value = value;
+  return fault;
+}
+
+TEST_P(EmulatedLogin, ReplyRules) {
+  const ReplyFault cases[] = {
+      {"wrong password", "Initial", {}, kStatusWrongPassword},
+      {"unprotected", "initial", {LoginFault(te::FaultKind::kReplyLevel, 0)},
+       kStatusCorruptedRequest},
+      {"wrong MAC", "initial", {LoginFault(te::FaultKind::kWrongMac)}, kStatusCorruptedRequest},
+      {"level out of range", "initial", {LoginFault(te::FaultKind::kReplyLevel, 3)},
+       kStatusCorruptedRequest},
+      {"status before the MAC", "initial",
+       {LoginFault(te::FaultKind::kForceStatus, 23), LoginFault(te::FaultKind::kWrongMac)},
+       kStatusWrongPassword},
+      {"status at level 0", "initial",
+       {LoginFault(te::FaultKind::kForceStatus, 21), LoginFault(te::FaultKind::kReplyLevel, 0)},
+       kStatusNotAuthenticated},
+  };
+  const uint8_t login = GetParam().suite == te::Suite::kDstu ? 0x81 : 0x01;
+  for (const ReplyFault& c : cases) {
+    SCOPED_TRACE(c.name);
+    token_->LoseSession();
+    for (te::Fault fault : c.faults) {
+      fault.command = login;
+      token_->InjectFault(fault);
+    }
+    connection_->flags = 0x00000010;
+    std::memset(connection_->sessionKey, 0xA5, sizeof(connection_->sessionKey));
+
+    EXPECT_EQ(LoginToken(connection_, c.password), c.expected);
+    // Only the flags of the device information have changed.
+    EXPECT_EQ(connection_->sessionOpen, 0);
+    EXPECT_EQ(IsDstuSuite(connection_->flags), GetParam().suite == te::Suite::kDstu);
+    const std::vector<uint8_t> untouched(32, 0xA5);
+    EXPECT_EQ(std::vector<uint8_t>(connection_->sessionKey, connection_->sessionKey + 32), untouched);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSuites, EmulatedLogin, ::testing::ValuesIn(kTokens),

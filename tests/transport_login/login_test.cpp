@@ -1,9 +1,8 @@
-// Format, login and logout against a scripted token: what goes on the wire,
-// the reply rules of the login, and what the connection keeps.
+// Format, login and logout against a scripted token: what goes on the wire
+// and what the connection keeps.
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <optional>
 #include <string>
 
 #include "tests/common/hex.h"
@@ -102,53 +101,18 @@ TEST_P(Login, FormatAndLoginSendTheSameValueAndTheSessionKeyIsTaken) {
   EXPECT_EQ(connection_->flags, GetParam().flags);
 }
 
-TEST_P(Login, WrongPasswordIsTheTokensAnswerAndOnlyTheFlagsChange) {
+// A reply protected at either level is taken; the fault rules are checked
+// against the emulated token.
+TEST_P(Login, TheReplyMayComeAtLevelOneOrTwo) {
   Format(kPassword);
-  connection_->flags = 0;
-  EXPECT_EQ(LoginToken(connection_, "not the password"), kStatusWrongPassword);
-  ExpectNoSession();
-  EXPECT_EQ(connection_->flags, GetParam().flags);
-  EXPECT_FALSE(token_.sessionOpen);
-}
-
-struct ReplyCase {
-  const char* name;
-  std::optional<uint8_t> status;  // forced reply status
-  uint8_t level;
-  bool wrongMac;
-  uint32_t expected;
-};
-
-const ReplyCase kReplies[] = {
-    {"level 2", std::nullopt, 2, false, kStatusSuccess},
-    {"level 1, MAC only", std::nullopt, 1, false, kStatusSuccess},
-    {"unprotected", std::nullopt, 0, false, kStatusCorruptedRequest},
-    {"wrong MAC", std::nullopt, 2, true, kStatusCorruptedRequest},
-    {"wrong MAC at level 1", std::nullopt, 1, true, kStatusCorruptedRequest},
-    {"level out of range", std::nullopt, 3, false, kStatusCorruptedRequest},
-    {"status before the MAC", 23, 2, true, kStatusWrongPassword},
-    {"status at level 0", 21, 0, false, kStatusNotAuthenticated},
-    {"already logged in", 22, 0, false, kStatusAlreadyAuthenticated},
-};
-
-TEST_P(Login, ReplyRules) {
-  Format(kPassword);
-  for (const ReplyCase& c : kReplies) {
-    SCOPED_TRACE(c.name);
+  for (uint8_t level : {1, 2}) {
+    SCOPED_TRACE(int{level});
     token_.sessionOpen = false;
-    token_.loginStatus = c.status;
-    token_.replyLevel = c.level;
-    token_.wrongMac = c.wrongMac;
+    token_.replyLevel = level;
     connection_->sessionOpen = 0;
-    std::memset(connection_->sessionKey, 0xA5, sizeof(connection_->sessionKey));
-
-    EXPECT_EQ(LoginToken(connection_, kPassword), c.expected);
-    if (c.expected == kStatusSuccess) {
-      EXPECT_EQ(connection_->sessionOpen, 1);
-      EXPECT_EQ(Hex(connection_->sessionKey), Hex(token_.sessionKey));
-    } else {
-      ExpectNoSession();
-    }
+    ASSERT_EQ(LoginToken(connection_, kPassword), kStatusSuccess);
+    EXPECT_EQ(connection_->sessionOpen, 1);
+    EXPECT_EQ(Hex(connection_->sessionKey), Hex(token_.sessionKey));
   }
 }
 

@@ -1,10 +1,11 @@
-// A small token for the login tests, answering Format, Login and Logout as a
-// token does, with switches that make its replies go wrong in the ways the
-// plug-in must catch. It sits behind a ScriptedCard of the fake PC/SC.
+// A small token for the login tests that look at exact bytes: it answers
+// Format, Login and Logout as a token does, keeps every request it was sent,
+// and can answer a login at any protection level. The blocks are protected
+// on the token's side of the emulator, not with the plug-in's code. It sits
+// behind a ScriptedCard of the fake PC/SC.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "tests/transport_login/reference_hashes.h"
@@ -28,11 +29,8 @@ struct ScriptedToken {
   // The login request's data field after the token removed its protection.
   std::vector<Value32> loginValues;
 
-  // Reply switches of the login: a status other than 0 (sent at level 0
-  // unless replyLevel says otherwise), the level of the reply, a flipped MAC.
-  std::optional<uint8_t> loginStatus;
+  // The level of a successful login's reply, and the status of a logout.
   uint8_t replyLevel = 2;
-  bool wrongMac = false;
   uint8_t logoutStatus = 0;
 
   std::vector<uint8_t> Answer(const std::vector<uint8_t>& apdu);
