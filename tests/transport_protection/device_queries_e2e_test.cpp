@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/e2e_pcsc/pcsc_harness.h"
+#include "tests/transport_protection/read_journal.h"
 #include "tools/token-emulator/reader_link.h"
 #include "transport/device_queries.h"
 #include "transport/secure_block.h"
@@ -89,13 +90,8 @@ TEST_F(E2eDeviceQueries, ReadsTheJournalToItsEndAndTheState) {
     DeviceInfoRecord info = {};
     Connect(index, &info);
     ASSERT_EQ(JournalSupported(connection_), 1);
-    std::vector<JournalRecord> journal;
-    uint32_t status = kStatusSuccess;
-    for (uint32_t i = 0; i < 255 && status == kStatusSuccess; ++i) {
-      JournalRecord record = {};
-      status = ReadJournalRecord(connection_, static_cast<uint8_t>(i), &record);
-      if (status == kStatusSuccess) journal.push_back(record);
-    }
+    uint32_t status = 0;
+    const std::vector<JournalRecord> journal = ReadWholeJournal(connection_, &status);
     EXPECT_EQ(status, kStatusNoMoreJournalRecords);
     ASSERT_EQ(journal.size(), 3u);
     // The emulator's made-up records: value 0x1000 + i, operations 5, 1, 2, detail i % 3 + 1.

@@ -13,6 +13,7 @@
 
 #include "platform/named_mutex.h"
 
+#include "tests/transport_protection/read_journal.h"
 #include "tools/fake-pcsc/fake_pcsc.h"
 #include "tools/token-emulator/emulated_token.h"
 #include "transport/busy_pause.h"
@@ -263,13 +264,8 @@ TEST_F(DeviceQueries, JournalIsReadUpToItsEnd) {
     TokenConfig config = Config(Suite::kGost, version);
     config.journal = {{0x0000ABCD, 1, 0, 0}, {0x12345678, 3, 23, 2}, {7, 5, 0, 1}};
     Open(config);
-    std::vector<JournalRecord> read;
-    uint32_t status = kStatusSuccess;
-    for (uint32_t index = 0; index < 255 && status == kStatusSuccess; ++index) {
-      JournalRecord record = {};
-      status = ReadJournalRecord(connection_, static_cast<uint8_t>(index), &record);
-      if (status == kStatusSuccess) read.push_back(record);
-    }
+    uint32_t status = 0;
+    const std::vector<JournalRecord> read = ReadWholeJournal(connection_, &status);
     EXPECT_EQ(status, kStatusNoMoreJournalRecords);
     ASSERT_EQ(read.size(), 3u);
     EXPECT_EQ(read[1].recordValue, 0x12345678u);
