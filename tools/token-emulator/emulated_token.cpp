@@ -143,6 +143,7 @@ EmulatedToken::EmulatedToken(const TokenConfig& config) : state_(std::make_uniqu
   State& s = *state_;
   s.config = config;
   s.core.persistent = InitialState(config);
+  ConfigureCrypto(s.core.crypto, config.crypto);
   if (config.stateFile.empty()) return;
   std::error_code ec;
   if (std::filesystem::exists(config.stateFile, ec)) {

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/token-emulator/token_crypto_config.h"
+
 namespace token_emulator {
 
 // Bit 27 of the device flags: set for the DSTU suite (Kalyna / Kupyna),
@@ -73,6 +75,8 @@ struct TokenConfig {
   // read from this file when it exists (the file then wins over the values
   // above) and written back after every change.
   std::string stateFile;
+  // Key pairs and the random source of the crypto commands.
+  CryptoConfig crypto;
 };
 
 // Fault injection. A fault applies to the exchanges that it matches: those

@@ -1,5 +1,6 @@
 #include "tools/token-emulator/token_commands.h"
 
+#include "tools/token-emulator/token_crypto.h"
 #include "tools/token-emulator/token_password.h"
 #include "tools/token-emulator/token_queries.h"
 
@@ -20,6 +21,19 @@ constexpr CommandEntry kCommands[] = {
     {kCmdLogin, "Login", HandleLogin, false, 0, true},
     {kCmdLoginDstu, "LoginDstu", HandleLogin, false, 0, true},
     {kCmdLogout, "Logout", HandleLogout, false},
+    {kCmdGetRandom, "GetRandom", HandleGetRandom, false},
+    {kCmdGenerateValue, "GenerateValue", HandleGenerateValue, false, kGenerateValueSinceVersion},
+    {kCmdGetTransformResult, "GetTransformResult", HandleGetTransformResult, false},
+    {kCmdKeyAgreement, "KeyAgreement", HandleKeyAgreement, false},
+    {kCmdSign, "Sign", HandleSign, false},
+    {kCmdTransformSealed, "TransformSealed", HandleTransformSealed, false},
+    {kCmdReadStoredValue, "ReadStoredValue", HandleReadStoredValue, false},
+    {kCmdReadKeyMaterial, "ReadKeyMaterial", HandleReadKeyMaterial, false},
+    {kCmdSetDke, "SetDke", HandleSetDke, false},
+    {kCmdSetKeyBlock, "SetKeyBlock", HandleSetKeyBlock, false},
+    {kCmdSetIv, "SetIv", HandleSetIv, false},
+    {kCmdTransform, "Transform", HandleTransform, false},
+    {kCmdStoreValue, "StoreValue", HandleStoreValue, false},
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tools/token-emulator/token_crypto.h"
 #include "tools/token-emulator/token_protection.h"
 #include "tools/token-emulator/token_state.h"
 #include "tools/token-emulator/token_wire.h"
@@ -25,6 +26,7 @@ struct TokenCore {
   bool sessionOpen = false;
   uint8_t sessionKey[kSessionKeySize] = {};  // all zero while no session is open
   bool persistentChanged = false;  // set by a handler that changed `persistent`
+  CryptoState crypto;  // keys, values and the transform (token_crypto.h)
 };
 
 struct Request {
