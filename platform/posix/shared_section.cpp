@@ -56,10 +56,13 @@ bool TakeCreationLock(int fd) {
 }
 
 // Under the creation lock: takes the holder lock, zeroing the file first
-// when this is its only holder.
+// when this is its only holder. The pages are reserved at once, as a Windows
+// section commits its size at creation: a full /dev/shm then fails the open
+// here instead of raising SIGBUS at the first write into the view.
 bool BecomeHolder(int fd, uint32_t size) {
   if (SetLock(fd, kHolderByte, F_WRLCK)) {
-    return ftruncate(fd, 0) == 0 && ftruncate(fd, size) == 0 && SetLock(fd, kHolderByte, F_RDLCK);
+    return ftruncate(fd, 0) == 0 && ftruncate(fd, size) == 0 && posix_fallocate(fd, 0, size) == 0 &&
+           SetLock(fd, kHolderByte, F_RDLCK);
   }
   struct stat st;
   return SetLock(fd, kHolderByte, F_RDLCK) && fstat(fd, &st) == 0 &&
