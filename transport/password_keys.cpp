@@ -52,9 +52,11 @@ bool KupynaHashOnce(KupynaContext* context, const void* data, size_t length, uin
 
 bool PasswordFits(const char* password, size_t* length) {
   if (password == nullptr) return false;
-  const void* end = std::memchr(password, 0, kMaxPasswordLength + 1);
-  if (end == nullptr) return false;
-  *length = static_cast<size_t>(static_cast<const char*>(end) - password);
+  // Nothing past the terminator is read, however short the password.
+  size_t n = 0;
+  while (n <= kMaxPasswordLength && password[n] != '\0') ++n;
+  if (n > kMaxPasswordLength) return false;
+  *length = n;
   return true;
 }
 
