@@ -19,7 +19,8 @@ uint32_t VerifySessionReply(TokenConnection* connection, SecureBlock* reply) {
   return connection->sessionOpen ? verified : kStatusSuccess;
 }
 
-// One GetInfo exchange. kStatusBusy with *busy set asks for another try.
+// One GetInfo exchange; *again asks for another try after a pause (the
+// reader mutex not obtained, or the busy bit set).
 uint32_t TryReadDeviceInfo(TokenConnection* connection, DeviceInfoRecord* record, bool* again) {
   *again = false;
   SecureBlock block;
