@@ -11,6 +11,8 @@
 // --info-byte N, --spare-byte N, --state-byte N, --info-word N, --flags N,
 // --reported-flags N, --state FILE, --power-off-loses-session, --journal N
 // (N made-up journal records, see SampleJournal in token_queries.h).
+// Every token signs with the made-up key SampleSigningKey(serial) of
+// token_crypto.h.
 // Numbers are decimal, or hex with 0x.
 #include <signal.h>
 
@@ -24,6 +26,7 @@
 #include "tools/token-emulator/emulated_token.h"
 #include "tools/token-emulator/link_server.h"
 #include "tools/token-emulator/reader_link.h"
+#include "tools/token-emulator/token_crypto.h"
 #include "tools/token-emulator/token_queries.h"
 
 namespace te = token_emulator;
@@ -132,6 +135,7 @@ int Serve(int argc, char** argv) {
 
   std::vector<te::ServedToken> tokens;
   for (size_t i = 0; i < sockets.size(); ++i) {
+    configs[i].crypto.signingKey = te::SampleSigningKey(configs[i].serial);
     auto token = std::make_unique<te::EmulatedToken>(configs[i]);
     std::string stateError = token->StateError();
     if (!stateError.empty()) {

@@ -157,6 +157,15 @@ CryptoState::~CryptoState() {
   SecureWipe(sequencePlain.data(), sequencePlain.size());
 }
 
+std::vector<uint8_t> SampleSigningKey(uint32_t serial) {
+  std::vector<uint8_t> key(20);
+  for (size_t i = 0; i < key.size(); ++i) {
+    key[i] = static_cast<uint8_t>((serial >> (8 * (i % 4))) ^ (0x5A + 17 * i));
+  }
+  key[key.size() - 1] |= 0x01;  // never 0
+  return key;
+}
+
 void RandomBytes(CryptoState& crypto, uint8_t* out, size_t size) {
   for (size_t i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(crypto.random() >> 56);
 }

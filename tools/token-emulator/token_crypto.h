@@ -96,6 +96,11 @@ struct CryptoState {
   uint8_t keyMaterial[64] = {};
 };
 
+// A made-up signing key of 20 bytes (below the order of every standard
+// curve), fixed by the serial number: the emulator program gives it to its
+// tokens so that they can sign before key generation exists.
+std::vector<uint8_t> SampleSigningKey(uint32_t serial);
+
 // Takes the configuration in (the token's construction).
 void ConfigureCrypto(CryptoState& crypto, const CryptoConfig& config);
 
