@@ -189,7 +189,7 @@ TEST_P(EmulatedCrypto, SingleUnitsAreTheBlockCipherUnderTheKeyBlock) {
   KalynaFree(kalyna);
   EXPECT_EQ(wide, expected);
 
-  // TransformSealed replies come enciphered, and no transform runs without a key.
+  // No transform runs before a key is loaded or agreed.
   TokenConnection* keyless = Add(Config(GetParam(), 0));
   EXPECT_EQ(TokenTransform64(keyless, unit.data(), 1, kTransformOptionSingle), kStatusKeyAbsent);
 }
