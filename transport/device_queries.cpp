@@ -20,12 +20,14 @@ uint32_t VerifySessionReply(TokenConnection* connection, SecureBlock* reply) {
 }
 
 // One GetInfo exchange; *again asks for another try after a pause (the
-// reader mutex not obtained, or the busy bit set).
-uint32_t TryReadDeviceInfo(TokenConnection* connection, DeviceInfoRecord* record, bool* again) {
+// reader mutex not obtained, or the busy bit set), *mutexTaken tells which.
+uint32_t TryReadDeviceInfo(TokenConnection* connection, DeviceInfoRecord* record, bool* again,
+                           bool* mutexTaken) {
   *again = false;
   SecureBlock block;
   StartRequest(&block, TokenCommand::GetInfo, kLevelNone, 0);
   uint32_t status = TransmitBlock(connection, &block);
+  *mutexTaken = status == kStatusBusy;
   if (status == kStatusBusy) *again = true;
   if (status == kStatusSuccess) status = BlockStatus(&block);
   if (status == kStatusSuccess) status = VerifySessionReply(connection, &block);
@@ -44,10 +46,13 @@ uint32_t TryReadDeviceInfo(TokenConnection* connection, DeviceInfoRecord* record
 
 uint32_t ReadDeviceInfo(TokenConnection* connection, DeviceInfoRecord* record) {
   bool again = false;
-  uint32_t status = TryReadDeviceInfo(connection, record, &again);
+  bool mutexTaken = false;
+  uint32_t status = TryReadDeviceInfo(connection, record, &again, &mutexTaken);
+  uint32_t mutexRepeats = 0;
   for (uint32_t repeat = 0; again && repeat < kBusyRepeatLimit; ++repeat) {
+    if (mutexTaken && ++mutexRepeats > kMutexRepeatLimit) break;
     BusyPause();
-    status = TryReadDeviceInfo(connection, record, &again);
+    status = TryReadDeviceInfo(connection, record, &again, &mutexTaken);
   }
   return status;
 }

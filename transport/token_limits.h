@@ -11,6 +11,11 @@
 constexpr uint32_t kBusyRepeatLimit = 1500;
 constexpr uint32_t kBusyPauseMs = 10;
 
+// A try that found the reader mutex taken has already waited the whole
+// mutex wait (15 s), so those repeats have a bound of their own: counted
+// against kBusyRepeatLimit alone they could add up to hours.
+constexpr uint32_t kMutexRepeatLimit = 3;
+
 // Every loop that logs out and tries again while an exchange answers 22
 // gives up after this many repeats, answering 22.
 constexpr uint32_t kLogoutRepeatLimit = 5;

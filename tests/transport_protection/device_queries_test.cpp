@@ -204,6 +204,54 @@ TEST_F(DeviceQueries, DeviceInfoWaitsOutAHeldReaderMutex) {
   connection_ = nullptr;
 }
 
+// A reader mutex that stays taken ends the read after a few whole waits,
+// not after the busy bound (each try already waited the full mutex wait).
+TEST_F(DeviceQueries, DeviceInfoGivesUpOnAReaderMutexThatStaysTaken) {
+  const std::string reader =
+      "ZVT V.Tok Nerit-1C kept " +
+      std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+  EmulatedToken token(Config(Suite::kGost, 13));
+  EmulatedCard card(token);
+  pcsc_.AddReader(reader, &card);
+  SetNamedMutexWaitForTesting(1);
+  connection_ = OpenReaderContext(0);
+  ASSERT_NE(connection_, nullptr);
+
+  char name[kReaderMutexNameSize];
+  BuildReaderMutexName(name, reader.c_str());
+  MutexHolder holder;
+  std::thread other([&] {
+    NamedMutex* mutex = OpenNamedMutex(name);
+    const bool taken = mutex != nullptr && WaitNamedMutex(mutex, 5000) <= kMutexAbandoned;
+    std::unique_lock guard(holder.lock);
+    holder.held = true;
+    holder.changed.notify_all();
+    holder.changed.wait_for(guard, std::chrono::seconds(10), [&] { return holder.release; });
+    if (taken) ReleaseNamedMutex(mutex);
+    CloseNamedMutex(mutex);
+  });
+  {
+    std::unique_lock guard(holder.lock);
+    ASSERT_TRUE(holder.changed.wait_for(guard, std::chrono::seconds(10), [&] { return holder.held; }));
+  }
+
+  DeviceInfoRecord record = {};
+  const uint32_t status = ReadDeviceInfo(connection_, &record);
+  {
+    std::unique_lock guard(holder.lock);
+    holder.release = true;
+    holder.changed.notify_all();
+  }
+  other.join();
+  SetNamedMutexWaitForTesting(kNamedMutexWaitMs);
+
+  EXPECT_EQ(status, kStatusBusy);
+  EXPECT_EQ(gPauses.size(), kMutexRepeatLimit);
+  EXPECT_EQ(token.CountCommand(kGetInfo), 0u);
+  CloseConnection(connection_);
+  connection_ = nullptr;
+}
+
 // A failed exchange or a nonzero status ends the read at once.
 TEST_F(DeviceQueries, DeviceInfoFailuresAreNotRepeated) {
   Open(Config(Suite::kGost, 13));
