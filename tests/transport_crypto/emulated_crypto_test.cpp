@@ -14,6 +14,7 @@
 #include "tools/fake-pcsc/fake_pcsc.h"
 #include "tools/token-emulator/emulated_token.h"
 #include "tools/token-emulator/token_dstu4145.h"
+#include "transport/busy_pause.h"
 #include "transport/secure_block.h"
 #include "transport/token_key_material.h"
 #include "transport/token_random.h"
@@ -101,6 +102,24 @@ TEST_P(EmulatedCrypto, SignatureVerifiesUnderThePublicKey) {
   EXPECT_TRUE(token_emulator::Dstu4145Verify(6, publicKey, hash.data(), again));
   hash[0] ^= 1;
   EXPECT_FALSE(token_emulator::Dstu4145Verify(6, publicKey, hash.data(), signature));
+}
+
+// A token busy on the second chunk: the sender waits and sends that chunk
+// again, and the pieces still make one signature.
+TEST_P(EmulatedCrypto, BusyChunkStillGivesOneSignature) {
+  if (!token_emulator::Dstu4145Available()) GTEST_SKIP() << "no binary-field curves here";
+  SetBusyPauseForTesting([](uint32_t) {});
+  TokenConnection* connection = Add(Config(GetParam(), 0));
+  token(0).InjectFault({token_emulator::FaultKind::kBusyStatus, 0x2C, 1, 2, 0});
+  uint8_t publicKey[72];
+  ASSERT_TRUE(token_emulator::Dstu4145PublicKey(6, kSigningKey.data(), kSigningKey.size(),
+                                                publicKey));
+  const std::vector<uint8_t> hash = Pattern(32, 0x0B);
+  uint8_t signature[kTokenSignatureSize];
+  EXPECT_EQ(SignOnToken(connection, hash.data(), signature, 0), kStatusSuccess);
+  SetBusyPauseForTesting(nullptr);
+  EXPECT_EQ(token(0).CountCommand(0x2C), 5u);
+  EXPECT_TRUE(token_emulator::Dstu4145Verify(6, publicKey, hash.data(), signature));
 }
 
 TEST_P(EmulatedCrypto, TokenWithoutSigningKeyOrSessionRefuses) {

@@ -262,6 +262,8 @@ bool EmulatedToken::Transmit(const uint8_t* apdu, size_t length, std::vector<uin
   Reply reply;
   if (effects.busyStatus) {
     reply.status = kStatusBusy;
+    // A protected request hears that it is busy under the same protection.
+    if (request.level != kLevelNone) reply.level = kLevelSealed;
   } else {
     s.Execute(request, requestBlock, reply);
   }

@@ -84,7 +84,7 @@ struct TokenConfig {
 // pass untouched, the next `count` are affected, then the fault is spent.
 enum class FaultKind : uint8_t {
   kBusyState,     // GetInfo replies report bit 7 of the state byte (busy)
-  kBusyStatus,    // the reply is status 24 (busy), nothing is done
+  kBusyStatus,    // the reply is status 24 (busy), nothing is done; sealed when the request came protected
   kDropReply,     // the command is executed, no reply is sent
   kShortReply,    // the response APDU is cut to `value` bytes
   kWrongMac,      // one byte of the reply's MAC is flipped
