@@ -47,3 +47,14 @@ function(vx_benchmark name)
   target_compile_options(${name} PRIVATE ${VX_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
 endfunction()
+
+# vx_use_pcsc_harness(TARGET): a test or benchmark that runs emulated tokens
+# behind a private pcscd (scripts/pcsc-harness, Linux only) through the
+# fixture in tests/e2e_pcsc/pcsc_harness.h.
+function(vx_use_pcsc_harness target)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/e2e_pcsc/pcsc_harness.cpp)
+  target_compile_definitions(${target} PRIVATE
+    VX_PCSC_HARNESS="${PROJECT_SOURCE_DIR}/scripts/pcsc-harness"
+    VX_BUILD_ROOT="${PROJECT_BINARY_DIR}")
+  add_dependencies(${target} token-emulator ifd-vtok pcsc-wait-cards)
+endfunction()
