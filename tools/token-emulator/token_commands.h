@@ -4,10 +4,9 @@
 // checked when it came protected, and fills in the reply: status, protection
 // level and data; the reply is sealed at that level afterwards. The block
 // size of the reply is the request's. Command codes missing from the table,
-// or newer than the token's firmware, answer status 20 (invalid request);
-// for now that is every command but GetInfo, GetState and ReadJournal, the
-// protected ones included: they join the table with the session and memory
-// commands.
+// or newer than the token's firmware, answer status 20 (invalid request):
+// for now the memory pages and sectors, the key-pair commands, the clock and
+// the password change.
 #pragma once
 
 #include <cstddef>
