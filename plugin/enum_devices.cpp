@@ -9,7 +9,9 @@
 #include "transport/token_reader.h"
 #include "transport/token_status.h"
 
-int EnumerateDevices(bool opened, const char* deviceName, int index, char* name) {
+namespace {
+
+int Enumerate(bool opened, const char* deviceName, int index, char* name) {
   if (opened) {
     std::strcpy(name, deviceName);
     return VX_RESULT_OK;
@@ -31,4 +33,16 @@ int EnumerateDevices(bool opened, const char* deviceName, int index, char* name)
   if (status != kStatusSuccess) return VX_RESULT_DEVICE_FAILURE;
   FormatDeviceName(number, name);
   return VX_RESULT_OK;
+}
+
+}  // namespace
+
+int EnumerateDevices(bool opened, const char* deviceName, int index, char* name) {
+  // The reader probe and the handle table's first use open named mutexes,
+  // whose names are allocated; running out of memory there stays inside.
+  try {
+    return Enumerate(opened, deviceName, index, name);
+  } catch (...) {
+    return VX_RESULT_WRONG_STATE;
+  }
 }

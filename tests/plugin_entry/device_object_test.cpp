@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,29 @@ TEST_F(TokenReaders, FailedProbeIsADeviceFailure) {
   EXPECT_EQ(buffer, NameBuffer("as filled"));
   EXPECT_EQ(object->EnumDevices(0, buffer.bytes, 0), 0);
   EXPECT_EQ(buffer.Text(), "001234");
+}
+
+// A card whose reader runs out of memory as it powers it up.
+class ExhaustedCard : public fake_pcsc::FakeCard {
+ public:
+  void PowerUp() override { throw std::bad_alloc(); }
+  std::vector<uint8_t> Transmit(const uint8_t*, size_t) override { return {}; }
+};
+
+TEST_F(TokenReaders, ExceptionBelowTheProbeIsCaught) {
+  ExhaustedCard exhausted;
+  pcsc_.SetCard("ZVT V.Tok Nerit-1C 0", &exhausted);
+  for (bool carrier : {false, true}) {
+    SCOPED_TRACE(carrier ? "carrier" : "device");
+    Object object(NewObject(carrier));
+    NameBuffer buffer("as filled");
+    int answer = -1;
+    EXPECT_NO_THROW(answer = object->EnumDevices(0, buffer.bytes, 0));
+    EXPECT_EQ(answer, 0xFFFF);
+    EXPECT_EQ(buffer, NameBuffer("as filled"));
+    EXPECT_EQ(object->EnumDevices(1, buffer.bytes, 0), 0);
+    EXPECT_EQ(buffer.Text(), "1234567");
+  }
 }
 
 TEST_F(DeviceObjectTest, DeviceApplicationsAreMadeOnceAndHandedOutAgain) {
