@@ -27,11 +27,18 @@ DravonInterface* gDravon = nullptr;
 struct LegacyProbeCall {
   DravonInterface* library;
   uint32_t* word;
+  bool threw;
 };
 
+// The guard catches processor faults; a language exception is caught here
+// and fails the probe as a fault does.
 void CallLegacyProbe(void* context) {
-  const LegacyProbeCall* call = static_cast<const LegacyProbeCall*>(context);
-  DravonLegacyProbe(call->library, "", call->word);
+  LegacyProbeCall* call = static_cast<LegacyProbeCall*>(context);
+  try {
+    DravonLegacyProbe(call->library, "", call->word);
+  } catch (...) {
+    call->threw = true;
+  }
 }
 
 void InitializeUnderPluginLock() {
@@ -63,8 +70,8 @@ int CheckDravonInterface() {
   if (DravonGetVersionInfo(gDravon, info) == 0 && info[0] > kLastLegacyDravonVersion) {
     return DravonCheckCompatibility(gDravon) == 0 ? 1 : 0;
   }
-  LegacyProbeCall call = {gDravon, &info[1]};
-  return RunGuardedCall(CallLegacyProbe, &call) == kGuardedCallReturned ? 1 : 0;
+  LegacyProbeCall call = {gDravon, &info[1], false};
+  return RunGuardedCall(CallLegacyProbe, &call) == kGuardedCallReturned && !call.threw ? 1 : 0;
 }
 
 int EnsureInitialized() {

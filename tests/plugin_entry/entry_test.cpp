@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -183,6 +185,37 @@ TEST_F(PluginEntry, VersionGate) {
               c.passes ? 0u : 1u);
     VXFinalize();
   }
+}
+
+TEST_F(PluginEntry, LegacyProbeThatThrowsFailsTheGate) {
+#if defined(_WIN32)
+  // Each module of this build carries its own unwinder: an exception thrown
+  // in the stand-in's DLL ends the program before it leaves the DLL.
+  GTEST_SKIP();
+#endif
+  SetStubSetting("VX_DRAVON_STUB_VERSION", "264");
+  SetStubSetting("VX_DRAVON_STUB_PROBE_THROWS", "1");
+  char name[VX_TYPE_NAME_BUFFER_SIZE] = {};
+  int answer = -1;
+  EXPECT_NO_THROW(answer = VXEnumDeviceTypes(0, name));
+  EXPECT_EQ(answer, 0);
+  EXPECT_EQ(PluginDravonInterface(), nullptr);
+  EXPECT_EQ(DravonReferenceCount(), 0u);
+  // The module lock was given back: another thread gets through (waited
+  // for 10 s at most; a thread left blocked ends with the program).
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::thread([done] {
+    char text[VX_TYPE_NAME_BUFFER_SIZE];
+    VXEnumDeviceTypes(1, text);
+    done->store(true);
+  }).detach();
+  for (int i = 0; i < 1000 && !done->load(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(done->load());
+  SetStubSetting("VX_DRAVON_STUB_PROBE_THROWS", nullptr);
+  EXPECT_EQ(TypeName(1).size(), 27u);
+  EXPECT_NE(PluginDravonInterface(), nullptr);
 }
 
 TEST_F(PluginEntry, LibraryMissingOrIncompleteIsLoadedAgainOnTheNextCall) {

@@ -13,6 +13,7 @@ namespace {
 const char* const kStubSettings[] = {
     "VX_DRAVON_STUB_VERSION",      "VX_DRAVON_STUB_VERSION_FAILS", "VX_DRAVON_STUB_COMPATIBILITY",
     "VX_DRAVON_STUB_PROBE_FAULTS", "VX_DRAVON_STUB_INITIALIZE",    "VX_DRAVON_STUB_GET_INTERFACE",
+    "VX_DRAVON_STUB_PROBE_THROWS",
 };
 
 // The test program stands where the host's loader does: it runs the

@@ -8,6 +8,7 @@
 //   VX_DRAVON_STUB_VERSION_FAILS  nonempty: GetVersionInfo answers 1
 //   VX_DRAVON_STUB_COMPATIBILITY  answer of CheckCompatibility (default 0)
 //   VX_DRAVON_STUB_PROBE_FAULTS   nonempty: LegacyProbe raises an access fault
+//   VX_DRAVON_STUB_PROBE_THROWS   nonempty: LegacyProbe throws a C++ exception
 //   VX_DRAVON_STUB_INITIALIZE     answer of PKIInitialize (default 0)
 //   VX_DRAVON_STUB_GET_INTERFACE  answer of PKIGetInterface (default 0)
 // Built with DRAVON_STUB_WITHOUT_GET_INTERFACE, it lacks PKIGetInterface.
@@ -16,6 +17,7 @@
 // operation ran.
 #include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "plugin/dravon_interface.h"
 #include "tools/dravon-stub/dravon_stub.h"
@@ -67,6 +69,7 @@ int DRAVON_CALL LegacyProbe(DravonObject*, const char*, uint32_t* word) {
   if (Flag("VX_DRAVON_STUB_PROBE_FAULTS")) {
     *reinterpret_cast<volatile uint32_t*>(gFaultAddress) = 1;
   }
+  if (Flag("VX_DRAVON_STUB_PROBE_THROWS")) throw std::runtime_error("legacy probe");
   if (word != nullptr) *word = 0;
   return 0;
 }
