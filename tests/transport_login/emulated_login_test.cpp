@@ -5,6 +5,7 @@
 // login, with the token's replies spoilt by fault injection.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -146,8 +147,11 @@ TEST_P(EmulatedLogin, TheSessionKeyPassesToASecondConnectionThroughTheEscrow) {
 }
 
 TEST_P(EmulatedLogin, TheFormattedValueOutlivesTheTokensRestart) {
+  // A name of its own: the same test of another build may run at the same time.
   const fs::path file =
-      fs::temp_directory_path() / (std::string("vtok-login-") + GetParam().name + ".state");
+      fs::temp_directory_path() /
+      (std::string("vtok-login-") + GetParam().name + "-" +
+       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".state");
   fs::remove(file);
   Open(Config(GetParam(), file.string()));
   ASSERT_EQ(Format(connection_, "after restart"), kStatusSuccess);
