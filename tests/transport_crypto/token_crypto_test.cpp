@@ -208,29 +208,34 @@ const LevelCase kLevelCases[] = {
     {"ReadStoredValue", 1, [](TokenConnection* c) { return ReadTokenValue(c, gBuffer, 0); }},
 };
 
+// The reply's protection is judged before its status: a refusal that comes
+// unprotected or with a wrong MAC is 40 too.
 TEST_P(CryptoCommands, RepliesBelowTheMinimumLevelOrWithAWrongMacGive40) {
   for (const LevelCase& test : kLevelCases) {
     // SetDke sends nothing in the DSTU suite.
     if (flags() == kDstu && std::string(test.name) == "SetDke") continue;
     for (uint8_t level = 0; level <= 2; ++level) {
       for (bool badMac : {false, true}) {
-        SCOPED_TRACE(std::string(test.name) + " level " + std::to_string(level) +
-                     (badMac ? " bad MAC" : ""));
-        SessionToken token(flags(), version());
-        token.SetHandler([&](const Request&, size_t) {
-          Reply reply;
-          reply.level = level;
-          reply.badMac = badMac && level > 0;
-          return reply;
-        });
-        const bool accepted = level >= test.minimumLevel && !(badMac && level > 0);
-        EXPECT_EQ(test.send(token.connection()),
-                  accepted ? kStatusSuccess : kStatusCorruptedRequest);
-        ASSERT_FALSE(token.requests().empty());
-        if (!accepted) {
-          EXPECT_EQ(token.requests().size(), 1u);  // a failed chunk ends it
+        for (uint8_t status : {uint8_t{kStatusSuccess}, uint8_t{kStatusKeyAbsent}}) {
+          SCOPED_TRACE(std::string(test.name) + " level " + std::to_string(level) +
+                       (badMac ? " bad MAC" : "") + " status " + std::to_string(status));
+          SessionToken token(flags(), version());
+          token.SetHandler([&](const Request&, size_t) {
+            Reply reply;
+            reply.status = status;
+            reply.level = level;
+            reply.badMac = badMac && level > 0;
+            return reply;
+          });
+          const bool accepted = level >= test.minimumLevel && !(badMac && level > 0);
+          EXPECT_EQ(test.send(token.connection()),
+                    accepted ? uint32_t{status} : uint32_t{kStatusCorruptedRequest});
+          ASSERT_FALSE(token.requests().empty());
+          if (!accepted || status != kStatusSuccess) {
+            EXPECT_EQ(token.requests().size(), 1u);  // a failed chunk ends it
+          }
+          EXPECT_TRUE(crypto_test::MutexIsFree(token.mutexName()));
         }
-        EXPECT_TRUE(crypto_test::MutexIsFree(token.mutexName()));
       }
     }
   }

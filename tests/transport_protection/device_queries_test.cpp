@@ -359,6 +359,28 @@ TEST_F(DeviceQueries, SignedRepliesWithAndWithoutASession) {
   }
 }
 
+// Inside the session a reply's status is answered before its MAC is looked
+// at: a refusal with a spoilt MAC is still the refusal, not 40.
+TEST_F(DeviceQueries, StatusComesBeforeTheCheckOfASignedReply) {
+  uint8_t key[kSessionKeySize];
+  for (size_t i = 0; i < sizeof(key); ++i) key[i] = static_cast<uint8_t>(0x3D + 7 * i);
+  for (Suite suite : {Suite::kGost, Suite::kDstu}) {
+    SCOPED_TRACE(suite == Suite::kDstu ? "dstu" : "gost");
+    Open(Config(suite, suite == Suite::kDstu ? 14 : 11));
+    token_->OpenSession(key);
+    connection_->sessionOpen = 1;
+    std::memcpy(connection_->sessionKey, key, sizeof(key));
+    for (uint8_t command : {kGetInfo, kGetState}) {
+      token_->InjectFault({FaultKind::kForceStatus, command, 0, 1, kStatusNotAuthenticated});
+      token_->InjectFault({FaultKind::kWrongMac, command, 0, 1, 0});
+    }
+    DeviceInfoRecord info = {};
+    EXPECT_EQ(ReadDeviceInfo(connection_, &info), kStatusNotAuthenticated);
+    EXPECT_EQ(info.serial, 0u);
+    EXPECT_EQ(QueryDeviceStatus(connection_, 0), kStatusNotAuthenticated);
+  }
+}
+
 // The request bytes of both queries, and a reply's status handed back with
 // the caller's record left alone.
 TEST_F(DeviceQueries, JournalAndStateRequestsOnTheWire) {
