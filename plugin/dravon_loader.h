@@ -7,8 +7,8 @@
 #include "plugin/dravon_interface.h"
 
 // The library's bare file name, found by the system's search for libraries:
-// "Dravon.dll" on Windows, "Dravon.so" elsewhere (the plug-in searches its
-// own directory first).
+// "Dravon.dll" on Windows (the host program's folder first), "Dravon.so"
+// elsewhere (the plug-in's run path, its own folder, after LD_LIBRARY_PATH).
 extern const char kDravonFileName[];
 
 // When not loaded: loads the library and resolves its three entry points; 5
