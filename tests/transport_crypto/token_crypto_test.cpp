@@ -241,22 +241,31 @@ TEST_P(CryptoCommands, RepliesBelowTheMinimumLevelOrWithAWrongMacGive40) {
   }
 }
 
+// A busy token (24) is waited out by Sign and KeyAgreement alone: to every
+// other sender it is an answer like any other status.
 TEST_P(CryptoCommands, TokenStatusIsTheAnswerAndLeavesOutputsAlone) {
   for (const LevelCase& test : kLevelCases) {
     if (flags() == kDstu && std::string(test.name) == "SetDke") continue;
-    SCOPED_TRACE(test.name);
-    SessionToken token(flags(), version());
-    token.SetHandler([](const Request&, size_t) {
-      Reply reply;
-      reply.status = kStatusKeyNotExportable;
-      reply.data = Pattern(64, 0x99);
-      return reply;
-    });
-    std::memset(gBuffer, 0x5A, sizeof(gBuffer));
-    EXPECT_EQ(test.send(token.connection()), kStatusKeyNotExportable);
-    EXPECT_EQ(token.requests().size(), 1u);
-    for (uint8_t byte : gBuffer) ASSERT_EQ(byte, 0x5A);
-    EXPECT_TRUE(crypto_test::MutexIsFree(token.mutexName()));
+    const bool waitsOutBusy =
+        std::string(test.name) == "Sign" || std::string(test.name) == "KeyAgreement";
+    for (uint8_t status : {uint8_t{kStatusKeyNotExportable}, uint8_t{kStatusBusy}}) {
+      if (waitsOutBusy && status == kStatusBusy) continue;
+      SCOPED_TRACE(std::string(test.name) + " status " + std::to_string(status));
+      gPauses.clear();
+      SessionToken token(flags(), version());
+      token.SetHandler([status](const Request&, size_t) {
+        Reply reply;
+        reply.status = status;
+        reply.data = Pattern(64, 0x99);
+        return reply;
+      });
+      std::memset(gBuffer, 0x5A, sizeof(gBuffer));
+      EXPECT_EQ(test.send(token.connection()), status);
+      EXPECT_EQ(token.requests().size(), 1u);
+      EXPECT_TRUE(gPauses.empty());
+      for (uint8_t byte : gBuffer) ASSERT_EQ(byte, 0x5A);
+      EXPECT_TRUE(crypto_test::MutexIsFree(token.mutexName()));
+    }
   }
 }
 
