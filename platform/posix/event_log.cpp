@@ -32,13 +32,22 @@ int Priority(EventLogType type) {
 
 EventLogSource* OpenEventLogSource(const char* sourceName) {
   if (sourceName == nullptr || *sourceName == '\0') return nullptr;
-  return new (std::nothrow) EventLogSource{Cp1251ToUtf8(sourceName)};
+  try {
+    return new EventLogSource{Cp1251ToUtf8(sourceName)};
+  } catch (...) {  // out of memory
+    return nullptr;
+  }
 }
 
 bool ReportEventLogEntry(EventLogSource* source, EventLogType type, uint32_t eventId,
                          const char* message) {
   if (source == nullptr || message == nullptr) return false;
-  const std::string text = Cp1251ToUtf8(message);
+  std::string text;
+  try {
+    text = Cp1251ToUtf8(message);
+  } catch (...) {  // out of memory
+    return false;
+  }
   pthread_mutex_lock(&gSyslogLock);
   openlog(source->ident.c_str(), LOG_PID, LOG_USER);
   syslog(Priority(type), "[0x%08X] %s", static_cast<unsigned>(eventId), text.c_str());

@@ -16,7 +16,12 @@ struct PlatformFile {
 
 PlatformFile* OpenPlatformFile(const char* path, PlatformFileMode mode) {
   if (path == nullptr || *path == '\0') return nullptr;
-  const std::string utf8 = Cp1251ToUtf8(path);
+  std::string utf8;
+  try {
+    utf8 = Cp1251ToUtf8(path);
+  } catch (...) {  // out of memory
+    return nullptr;
+  }
   const int flags = mode == kFileOpenForReading ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC;
   const int fd = open(utf8.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
@@ -66,5 +71,9 @@ void ClosePlatformFile(PlatformFile* file) {
 
 bool DeletePlatformFile(const char* path) {
   if (path == nullptr || *path == '\0') return false;
-  return unlink(Cp1251ToUtf8(path).c_str()) == 0;
+  try {
+    return unlink(Cp1251ToUtf8(path).c_str()) == 0;
+  } catch (...) {  // out of memory
+    return false;
+  }
 }

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "platform/object_name.h"
 #include "platform/posix/object_file.h"
@@ -99,7 +100,12 @@ SharedMutexRecord* OpenRecord(const std::string& path, bool* absent) {
 // when another process linked its own first.
 SharedMutexRecord* CreateRecord(const std::string& path, bool* lost) {
   *lost = false;
-  const std::string temporary = TemporaryObjectFilePath();
+  std::string temporary;
+  try {
+    temporary = TemporaryObjectFilePath();
+  } catch (...) {  // out of memory
+    return nullptr;
+  }
   const int fd = open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return nullptr;
   SharedMutexRecord* record = nullptr;
@@ -156,9 +162,14 @@ void NoteTaken(NamedMutex* mutex) {
 
 NamedMutex* OpenNamedMutex(const char* name) {
   if (name == nullptr || *name == '\0' || ObjectNameRefusedForTesting(name)) return nullptr;
+  std::string path;
+  try {
+    path = ObjectFilePath(kNamedMutexObject, name);
+  } catch (...) {  // out of memory
+    return nullptr;
+  }
   NamedMutex* mutex = new (std::nothrow) NamedMutex;
   if (mutex == nullptr) return nullptr;
-  const std::string path = ObjectFilePath(kNamedMutexObject, name);
   pthread_mutex_lock(&gRegistryLock);
   MappedMutex* mapped = gRegistry;
   while (mapped != nullptr && mapped->path != path) mapped = mapped->next;
@@ -169,7 +180,7 @@ NamedMutex* OpenNamedMutex(const char* name) {
     if (mapped == nullptr) {
       munmap(record, sizeof(SharedMutexRecord));
     } else {
-      mapped->path = path;
+      mapped->path = std::move(path);
       mapped->record = record;
       mapped->next = gRegistry;
       gRegistry = mapped;

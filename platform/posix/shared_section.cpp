@@ -75,7 +75,12 @@ SharedSection* OpenSharedSection(const char* name, uint32_t size) {
   if (name == nullptr || *name == '\0' || size == 0 || ObjectNameRefusedForTesting(name)) {
     return nullptr;
   }
-  const std::string path = ObjectFilePath(kNamedSectionObject, name);
+  std::string path;
+  try {
+    path = ObjectFilePath(kNamedSectionObject, name);
+  } catch (...) {  // out of memory
+    return nullptr;
+  }
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return nullptr;
   if (!ObjectFileIsPrivate(fd) || fchmod(fd, 0600) != 0 || !TakeCreationLock(fd)) {

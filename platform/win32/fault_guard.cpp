@@ -1,6 +1,6 @@
 // Structured exception handling by hand, as an __try block would do it on
 // 32-bit x86: the guard links a frame into the thread's exception chain for
-// the length of the call. When a processor fault reaches that frame (inner
+// the length of the call. When an exception reaches that frame (inner
 // frames of the guarded code had their chance first), the handler unwinds
 // the inner frames, unlinks its own and jumps back to the guard.
 #include "platform/fault_guard.h"
@@ -20,29 +20,6 @@ struct GuardFrame {
 
 constexpr DWORD kUnwindFlags = 0x2 | 0x4;  // EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND
 
-bool IsProcessorFault(DWORD code) {
-  switch (code) {
-    case EXCEPTION_ACCESS_VIOLATION:
-    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
-    case EXCEPTION_DATATYPE_MISALIGNMENT:
-    case EXCEPTION_FLT_DENORMAL_OPERAND:
-    case EXCEPTION_FLT_DIVIDE_BY_ZERO:
-    case EXCEPTION_FLT_INEXACT_RESULT:
-    case EXCEPTION_FLT_INVALID_OPERATION:
-    case EXCEPTION_FLT_OVERFLOW:
-    case EXCEPTION_FLT_STACK_CHECK:
-    case EXCEPTION_FLT_UNDERFLOW:
-    case EXCEPTION_ILLEGAL_INSTRUCTION:
-    case EXCEPTION_IN_PAGE_ERROR:
-    case EXCEPTION_INT_DIVIDE_BY_ZERO:
-    case EXCEPTION_INT_OVERFLOW:
-    case EXCEPTION_PRIV_INSTRUCTION:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The head of the thread's exception chain is the first word of its
 // information block, at fs:0.
 EXCEPTION_REGISTRATION_RECORD* ChainHead() {
@@ -56,9 +33,10 @@ void SetChainHead(EXCEPTION_REGISTRATION_RECORD* head) {
 }
 
 EXCEPTION_DISPOSITION NTAPI OnException(EXCEPTION_RECORD* record, void* establisher, CONTEXT*, void*) {
-  if ((record->ExceptionFlags & kUnwindFlags) != 0 || !IsProcessorFault(record->ExceptionCode)) {
-    return ExceptionContinueSearch;
-  }
+  // Every exception that reaches this frame unhandled counts: processor
+  // faults, and language exceptions raised as exceptions of the system
+  // (another compiler's C++ throw) alike.
+  if ((record->ExceptionFlags & kUnwindFlags) != 0) return ExceptionContinueSearch;
   GuardFrame* frame = static_cast<GuardFrame*>(establisher);
   // Runs the unwind handlers of the frames the guarded code linked in; on
   // return the chain's head is this frame again.

@@ -8,13 +8,16 @@ namespace {
 
 constexpr UINT kCodePage = 1251;
 
-std::wstring WidePath(const char* path) {
+// An empty string when the path cannot be converted or memory is short.
+std::wstring WidePath(const char* path) try {
   const int length = MultiByteToWideChar(kCodePage, 0, path, -1, nullptr, 0);
   if (length <= 0) return std::wstring();
   std::wstring wide(static_cast<size_t>(length), L'\0');
   if (MultiByteToWideChar(kCodePage, 0, path, -1, wide.data(), length) != length) return std::wstring();
   wide.resize(static_cast<size_t>(length - 1));
   return wide;
+} catch (...) {  // out of memory
+  return std::wstring();
 }
 
 HANDLE Native(PlatformFile* file) { return reinterpret_cast<HANDLE>(file); }
