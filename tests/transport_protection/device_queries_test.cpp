@@ -131,31 +131,80 @@ TEST_F(DeviceQueries, DeviceInfoGivesUpOnATokenThatStaysBusy) {
   EXPECT_EQ(record.stateByte, 0x85);  // the last report
 }
 
-// Another holder of the reader mutex, released from the second pause on.
-struct MutexHolder {
-  std::mutex lock;
-  std::condition_variable changed;
-  bool held = false;
-  bool release = false;
-  bool released = false;
+// Another holder of a reader mutex, on a thread of its own: it takes the
+// mutex when made and gives it back when asked, at the latest when destroyed.
+class MutexHolder {
+ public:
+  explicit MutexHolder(const char* name) : name_(name), thread_([this] { Run(); }) {}
+  ~MutexHolder() {
+    Release();
+    thread_.join();
+  }
+
+  bool WaitUntilHeld() {
+    std::unique_lock guard(lock_);
+    return changed_.wait_for(guard, std::chrono::seconds(10), [&] { return held_; });
+  }
+
+  void Release() {
+    std::unique_lock guard(lock_);
+    release_ = true;
+    changed_.notify_all();
+  }
+
+  void ReleaseAndWait() {
+    std::unique_lock guard(lock_);
+    release_ = true;
+    changed_.notify_all();
+    changed_.wait_for(guard, std::chrono::seconds(10), [&] { return released_; });
+  }
+
+ private:
+  void Run() {
+    NamedMutex* mutex = OpenNamedMutex(name_.c_str());
+    const bool taken = mutex != nullptr && WaitNamedMutex(mutex, 5000) <= kMutexAbandoned;
+    std::unique_lock guard(lock_);
+    held_ = true;
+    changed_.notify_all();
+    changed_.wait_for(guard, std::chrono::seconds(10), [&] { return release_; });
+    if (taken) ReleaseNamedMutex(mutex);
+    CloseNamedMutex(mutex);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+  const std::string name_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool held_ = false;
+  bool release_ = false;
+  bool released_ = false;
+  std::thread thread_;  // last: it starts once the fields above exist
 };
+
 MutexHolder* gHolder = nullptr;
 
+// Lets the holder go at the second pause, once it has been waited for twice.
 void ReleaseAtSecondPause(uint32_t ms) {
   gPauses.push_back(ms);
-  if (gPauses.size() != 2) return;
-  std::unique_lock guard(gHolder->lock);
-  gHolder->release = true;
-  gHolder->changed.notify_all();
-  gHolder->changed.wait_for(guard, std::chrono::seconds(10), [] { return gHolder->released; });
+  if (gPauses.size() == 2) gHolder->ReleaseAndWait();
+}
+
+// A reader of its own, whose mutex another thread holds; no other test's
+// exchanges may wait for it. Waits for the mutex last 1 ms.
+std::string ReaderOfItsOwn(const char* tag) {
+  return std::string("ZVT V.Tok Nerit-1C ") + tag + " " +
+         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+std::string ReaderMutexName(const std::string& reader) {
+  char name[kReaderMutexNameSize];
+  BuildReaderMutexName(name, reader.c_str());
+  return name;
 }
 
 TEST_F(DeviceQueries, DeviceInfoWaitsOutAHeldReaderMutex) {
-  // A reader of its own: its mutex is held here, and no other test's
-  // exchanges may wait for it.
-  const std::string reader =
-      "ZVT V.Tok Nerit-1C held " +
-      std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+  const std::string reader = ReaderOfItsOwn("held");
   EmulatedToken token(Config(Suite::kGost, 13));
   EmulatedCard card(token);
   pcsc_.AddReader(reader, &card);
@@ -163,38 +212,17 @@ TEST_F(DeviceQueries, DeviceInfoWaitsOutAHeldReaderMutex) {
   connection_ = OpenReaderContext(0);
   ASSERT_NE(connection_, nullptr);
 
-  char name[kReaderMutexNameSize];
-  BuildReaderMutexName(name, reader.c_str());
-  MutexHolder holder;
-  gHolder = &holder;
-  std::thread other([&] {
-    NamedMutex* mutex = OpenNamedMutex(name);
-    const bool taken = mutex != nullptr && WaitNamedMutex(mutex, 5000) <= kMutexAbandoned;
-    std::unique_lock guard(holder.lock);
-    holder.held = true;
-    holder.changed.notify_all();
-    holder.changed.wait_for(guard, std::chrono::seconds(10), [&] { return holder.release; });
-    if (taken) ReleaseNamedMutex(mutex);
-    CloseNamedMutex(mutex);
-    holder.released = true;
-    holder.changed.notify_all();
-  });
-  {
-    std::unique_lock guard(holder.lock);
-    ASSERT_TRUE(holder.changed.wait_for(guard, std::chrono::seconds(10), [&] { return holder.held; }));
-  }
-  SetBusyPauseForTesting(ReleaseAtSecondPause);
-
   DeviceInfoRecord record = {};
-  const uint32_t status = ReadDeviceInfo(connection_, &record);
+  uint32_t status = 0;
   {
-    std::unique_lock guard(holder.lock);
-    holder.release = true;
-    holder.changed.notify_all();
+    MutexHolder holder(ReaderMutexName(reader).c_str());
+    ASSERT_TRUE(holder.WaitUntilHeld());
+    gHolder = &holder;
+    SetBusyPauseForTesting(ReleaseAtSecondPause);
+    status = ReadDeviceInfo(connection_, &record);
+    gHolder = nullptr;
   }
-  other.join();
   SetNamedMutexWaitForTesting(kNamedMutexWaitMs);
-  gHolder = nullptr;
 
   EXPECT_EQ(status, kStatusSuccess);
   EXPECT_EQ(gPauses.size(), 2u);
@@ -207,9 +235,7 @@ TEST_F(DeviceQueries, DeviceInfoWaitsOutAHeldReaderMutex) {
 // A reader mutex that stays taken ends the read after a few whole waits,
 // not after the busy bound (each try already waited the full mutex wait).
 TEST_F(DeviceQueries, DeviceInfoGivesUpOnAReaderMutexThatStaysTaken) {
-  const std::string reader =
-      "ZVT V.Tok Nerit-1C kept " +
-      std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+  const std::string reader = ReaderOfItsOwn("kept");
   EmulatedToken token(Config(Suite::kGost, 13));
   EmulatedCard card(token);
   pcsc_.AddReader(reader, &card);
@@ -217,32 +243,13 @@ TEST_F(DeviceQueries, DeviceInfoGivesUpOnAReaderMutexThatStaysTaken) {
   connection_ = OpenReaderContext(0);
   ASSERT_NE(connection_, nullptr);
 
-  char name[kReaderMutexNameSize];
-  BuildReaderMutexName(name, reader.c_str());
-  MutexHolder holder;
-  std::thread other([&] {
-    NamedMutex* mutex = OpenNamedMutex(name);
-    const bool taken = mutex != nullptr && WaitNamedMutex(mutex, 5000) <= kMutexAbandoned;
-    std::unique_lock guard(holder.lock);
-    holder.held = true;
-    holder.changed.notify_all();
-    holder.changed.wait_for(guard, std::chrono::seconds(10), [&] { return holder.release; });
-    if (taken) ReleaseNamedMutex(mutex);
-    CloseNamedMutex(mutex);
-  });
-  {
-    std::unique_lock guard(holder.lock);
-    ASSERT_TRUE(holder.changed.wait_for(guard, std::chrono::seconds(10), [&] { return holder.held; }));
-  }
-
   DeviceInfoRecord record = {};
-  const uint32_t status = ReadDeviceInfo(connection_, &record);
+  uint32_t status = 0;
   {
-    std::unique_lock guard(holder.lock);
-    holder.release = true;
-    holder.changed.notify_all();
+    MutexHolder holder(ReaderMutexName(reader).c_str());
+    ASSERT_TRUE(holder.WaitUntilHeld());
+    status = ReadDeviceInfo(connection_, &record);
   }
-  other.join();
   SetNamedMutexWaitForTesting(kNamedMutexWaitMs);
 
   EXPECT_EQ(status, kStatusBusy);
