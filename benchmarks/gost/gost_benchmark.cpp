@@ -2,12 +2,12 @@
 // password hash chain, with libgcrypt's GOST 28147 ECB and GOST R 34.11-94
 // as the peer (other S-boxes; the work per byte is the same).
 #include <benchmark/benchmark.h>
-#include <gcrypt.h>
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "benchmarks/common/gcrypt_peer.h"
 #include "common/secure_wipe.h"
 #include "crypto/gost/gost28147.h"
 #include "crypto/gost/gost34311.h"
@@ -124,18 +124,8 @@ void BM_Gost34311PasswordChain(benchmark::State& state) {
 }
 BENCHMARK(BM_Gost34311PasswordChain)->Unit(benchmark::kMillisecond);
 
-bool InitGcrypt() {
-  static const bool ready = [] {
-    if (!gcry_check_version(GCRYPT_VERSION)) return false;
-    gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
-    gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
-    return true;
-  }();
-  return ready;
-}
-
 void BM_GcryptGost28147Ecb(benchmark::State& state) {
-  if (!InitGcrypt()) return state.SkipWithError("libgcrypt not usable");
+  if (!InitGcryptPeer()) return state.SkipWithError("libgcrypt not usable");
   gcry_cipher_hd_t handle;
   if (gcry_cipher_open(&handle, GCRY_CIPHER_GOST28147, GCRY_CIPHER_MODE_ECB, 0) != 0 ||
       gcry_cipher_setkey(handle, kKey, sizeof kKey) != 0) {
@@ -152,7 +142,7 @@ void BM_GcryptGost28147Ecb(benchmark::State& state) {
 BENCHMARK(BM_GcryptGost28147Ecb)->Arg(64)->Arg(kMiB);
 
 void BM_GcryptGostR341194(benchmark::State& state) {
-  if (!InitGcrypt()) return state.SkipWithError("libgcrypt not usable");
+  if (!InitGcryptPeer()) return state.SkipWithError("libgcrypt not usable");
   std::vector<uint8_t> data = Data(state.range(0));
   uint8_t out[32];
   for (auto _ : state) {

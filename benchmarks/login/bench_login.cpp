@@ -3,10 +3,10 @@
 // S-box differs, so its values do not), and the exchanges of a login and
 // logout against an in-process emulated token.
 #include <benchmark/benchmark.h>
-#include <gcrypt.h>
 
 #include <cstring>
 
+#include "benchmarks/common/gcrypt_peer.h"
 #include "common/secure_wipe.h"
 #include "tools/fake-pcsc/fake_pcsc.h"
 #include "tools/token-emulator/emulated_token.h"
@@ -49,18 +49,8 @@ void BM_ChainKupyna(benchmark::State& state) {
 }
 BENCHMARK(BM_ChainKupyna)->Unit(benchmark::kMillisecond);
 
-bool InitGcrypt() {
-  static const bool ready = [] {
-    if (!gcry_check_version(GCRYPT_VERSION)) return false;
-    gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
-    gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
-    return true;
-  }();
-  return ready;
-}
-
 void BM_ChainGcryptGostR341194(benchmark::State& state) {
-  if (!InitGcrypt()) return state.SkipWithError("libgcrypt not usable");
+  if (!InitGcryptPeer()) return state.SkipWithError("libgcrypt not usable");
   uint8_t value[32];
   uint8_t key[32];
   for (auto _ : state) {

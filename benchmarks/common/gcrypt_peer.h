@@ -1,0 +1,14 @@
+// libgcrypt as the speed peer of the benchmarks: initialised once per program.
+#pragma once
+
+#include <gcrypt.h>
+
+inline bool InitGcryptPeer() {
+  static const bool ready = [] {
+    if (!gcry_check_version(GCRYPT_VERSION)) return false;
+    gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+    gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+    return true;
+  }();
+  return ready;
+}
