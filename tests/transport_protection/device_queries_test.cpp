@@ -190,43 +190,50 @@ void ReleaseAtSecondPause(uint32_t ms) {
   if (gPauses.size() == 2) gHolder->ReleaseAndWait();
 }
 
-// A reader of its own, whose mutex another thread holds; no other test's
-// exchanges may wait for it. Waits for the mutex last 1 ms.
-std::string ReaderOfItsOwn(const char* tag) {
-  return std::string("ZVT V.Tok Nerit-1C ") + tag + " " +
-         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
-}
+// A reader of its own, whose mutex another thread holds: no other test's
+// exchanges may wait for it. Waits for the mutex last 1 ms meanwhile.
+class DeviceQueriesOnAHeldReader : public DeviceQueries {
+ protected:
+  void SetUp() override {
+    DeviceQueries::SetUp();
+    reader_ = "ZVT V.Tok Nerit-1C held " +
+              std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+    pcsc_.AddReader(reader_, &heldCard_);
+    SetNamedMutexWaitForTesting(1);
+    connection_ = OpenReaderContext(0);
+    ASSERT_NE(connection_, nullptr);
+  }
+  void TearDown() override {
+    SetNamedMutexWaitForTesting(kNamedMutexWaitMs);
+    DeviceQueries::TearDown();
+  }
 
-std::string ReaderMutexName(const std::string& reader) {
-  char name[kReaderMutexNameSize];
-  BuildReaderMutexName(name, reader.c_str());
-  return name;
-}
+  std::string ReaderMutexName() const {
+    char name[kReaderMutexNameSize];
+    BuildReaderMutexName(name, reader_.c_str());
+    return name;
+  }
 
-TEST_F(DeviceQueries, DeviceInfoWaitsOutAHeldReaderMutex) {
-  const std::string reader = ReaderOfItsOwn("held");
-  EmulatedToken token(Config(Suite::kGost, 13));
-  EmulatedCard card(token);
-  pcsc_.AddReader(reader, &card);
-  SetNamedMutexWaitForTesting(1);
-  connection_ = OpenReaderContext(0);
-  ASSERT_NE(connection_, nullptr);
+  std::string reader_;
+  EmulatedToken heldToken_{Config(Suite::kGost, 13)};
+  EmulatedCard heldCard_{heldToken_};
+};
 
+TEST_F(DeviceQueriesOnAHeldReader, DeviceInfoWaitsOutAHeldReaderMutex) {
   DeviceInfoRecord record = {};
   uint32_t status = 0;
   {
-    MutexHolder holder(ReaderMutexName(reader).c_str());
+    MutexHolder holder(ReaderMutexName().c_str());
     ASSERT_TRUE(holder.WaitUntilHeld());
     gHolder = &holder;
     SetBusyPauseForTesting(ReleaseAtSecondPause);
     status = ReadDeviceInfo(connection_, &record);
     gHolder = nullptr;
   }
-  SetNamedMutexWaitForTesting(kNamedMutexWaitMs);
 
   EXPECT_EQ(status, kStatusSuccess);
   EXPECT_EQ(gPauses.size(), 2u);
-  EXPECT_EQ(token.CountCommand(kGetInfo), 1u);
+  EXPECT_EQ(heldToken_.CountCommand(kGetInfo), 1u);
   EXPECT_EQ(record.serial, 4321987u);
   CloseConnection(connection_);
   connection_ = nullptr;
@@ -234,27 +241,18 @@ TEST_F(DeviceQueries, DeviceInfoWaitsOutAHeldReaderMutex) {
 
 // A reader mutex that stays taken ends the read after a few whole waits,
 // not after the busy bound (each try already waited the full mutex wait).
-TEST_F(DeviceQueries, DeviceInfoGivesUpOnAReaderMutexThatStaysTaken) {
-  const std::string reader = ReaderOfItsOwn("kept");
-  EmulatedToken token(Config(Suite::kGost, 13));
-  EmulatedCard card(token);
-  pcsc_.AddReader(reader, &card);
-  SetNamedMutexWaitForTesting(1);
-  connection_ = OpenReaderContext(0);
-  ASSERT_NE(connection_, nullptr);
-
+TEST_F(DeviceQueriesOnAHeldReader, DeviceInfoGivesUpOnAReaderMutexThatStaysTaken) {
   DeviceInfoRecord record = {};
   uint32_t status = 0;
   {
-    MutexHolder holder(ReaderMutexName(reader).c_str());
+    MutexHolder holder(ReaderMutexName().c_str());
     ASSERT_TRUE(holder.WaitUntilHeld());
     status = ReadDeviceInfo(connection_, &record);
   }
-  SetNamedMutexWaitForTesting(kNamedMutexWaitMs);
 
   EXPECT_EQ(status, kStatusBusy);
   EXPECT_EQ(gPauses.size(), kMutexRepeatLimit);
-  EXPECT_EQ(token.CountCommand(kGetInfo), 0u);
+  EXPECT_EQ(heldToken_.CountCommand(kGetInfo), 0u);
   CloseConnection(connection_);
   connection_ = nullptr;
 }
