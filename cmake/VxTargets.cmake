@@ -50,9 +50,9 @@ endfunction()
 
 # vx_use_pcsc_harness(TARGET): a test or benchmark that runs emulated tokens
 # behind a private pcscd (scripts/pcsc-harness, Linux only) through the
-# fixture in tests/e2e_pcsc/pcsc_harness.h.
+# fixture in tests/common/pcsc_harness.h.
 function(vx_use_pcsc_harness target)
-  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/e2e_pcsc/pcsc_harness.cpp)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common/pcsc_harness.cpp)
   target_compile_definitions(${target} PRIVATE
     VX_PCSC_HARNESS="${PROJECT_SOURCE_DIR}/scripts/pcsc-harness"
     VX_BUILD_ROOT="${PROJECT_BINARY_DIR}")

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/pcsc.h"
-#include "tests/e2e_pcsc/pcsc_harness.h"
+#include "tests/common/pcsc_harness.h"
 #include "tests/token_emulator/command_apdu.h"
 #include "tools/token-emulator/emulated_token.h"
 #include "tools/token-emulator/link_server.h"

@@ -10,14 +10,14 @@
 #include "common/secure_wipe.h"
 #include "tools/fake-pcsc/fake_pcsc.h"
 #include "tools/token-emulator/emulated_token.h"
-#include "transport/block_protection.h"
-#include "transport/device_queries.h"
-#include "transport/password_keys.h"
-#include "transport/secure_block.h"
-#include "transport/token_exchange.h"
-#include "transport/token_login.h"
-#include "transport/token_reader.h"
-#include "transport/token_status.h"
+#include "transport/channel/block_protection.h"
+#include "transport/queries/device_queries.h"
+#include "transport/login/password_keys.h"
+#include "transport/protocol/secure_block.h"
+#include "transport/link/token_exchange.h"
+#include "transport/login/token_login.h"
+#include "transport/link/token_reader.h"
+#include "transport/protocol/token_status.h"
 
 namespace {
 

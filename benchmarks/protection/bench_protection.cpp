@@ -8,7 +8,7 @@
 #include "crypto/gost/gost28147.h"
 #include "crypto/kalyna/kalyna.h"
 #include "common/secure_wipe.h"
-#include "transport/block_protection.h"
+#include "transport/channel/block_protection.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "platform/pcsc.h"
 #include "tools/fake-pcsc/fake_pcsc.h"
-#include "transport/token_exchange.h"
-#include "transport/token_reader.h"
+#include "transport/link/token_exchange.h"
+#include "transport/link/token_reader.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The library's entry point: process attach and detach reach PluginDllMain.
-#include "plugin/plugin_entry.h"
-#include "plugin/retained_object.h"
+#include "plugin/entry/plugin_entry.h"
+#include "plugin/hardware/retained_object.h"
 
 #if defined(_WIN32)
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/pcsc.h"
-#include "tests/e2e_pcsc/harness_test.h"
+#include "tests/common/harness_test.h"
 #include "tests/token_emulator/command_apdu.h"
 #include "tools/token-emulator/emulated_token.h"
 #include "tools/token-emulator/reader_link.h"

@@ -5,7 +5,7 @@
 #include "platform/event_log.h"
 #include "platform/named_mutex.h"
 #include "platform/shared_section.h"
-#include "tests/plugin/allocation_hook.h"
+#include "tests/common/allocation_hook.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "plugin/dravon_interface.h"
+#include "containers/sibling/dravon_interface.h"
 #include "tools/dravon-stub/dravon_stub.h"
 
 #if defined(_WIN32)

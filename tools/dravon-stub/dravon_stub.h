@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "plugin/dravon_interface.h"
+#include "containers/sibling/dravon_interface.h"
 
 enum DravonStubCounter : unsigned {
   kDravonStubInitialize,

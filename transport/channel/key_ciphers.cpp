@@ -1,0 +1,50 @@
+#include "transport/channel/key_ciphers.h"
+
+#include <cstring>
+
+#include "common/secure_wipe.h"
+#include "crypto/gost/gost28147.h"
+#include "crypto/kalyna/kalyna.h"
+#include "transport/protocol/token_status.h"
+
+namespace {
+
+// Parameter codes of the Kalyna context; each size is a u32 in host order.
+constexpr uint32_t kKalynaSetBlockBits = 2;
+constexpr uint32_t kKalynaSetKeyBits = 3;
+constexpr uint32_t kKalynaSetKey = 4;
+constexpr uint32_t kKalynaBits = 256;
+constexpr size_t kKalynaBlockSize = kKalynaBits / 8;
+constexpr size_t kGostBlockSize = 8;
+
+}  // namespace
+
+uint32_t CipherGostEcb(const uint8_t key[32], uint8_t* bytes, size_t length, bool encrypt) {
+  const auto blocks = static_cast<uint32_t>(length / kGostBlockSize);
+  Gost28147Context context;
+  std::memset(&context, 0, sizeof(context));
+  bool ok = Gost28147SetParam(&context, DefaultDKE, kGost28147ParamDke) == 1 &&
+            Gost28147SetParam(&context, key, kGost28147ParamKey) == 1;
+  if (ok) {
+    ok = (encrypt ? Gost28147EncryptEcb(bytes, blocks, &context)
+                  : Gost28147DecryptEcb(bytes, blocks, &context)) == 1;
+  }
+  SecureWipe(&context, sizeof(context));
+  return ok ? kStatusSuccess : kStatusInternalFailure;
+}
+
+uint32_t CipherKalynaEcb(const uint8_t key[32], uint8_t* bytes, size_t length, bool encrypt) {
+  KalynaContext* context = KalynaNew();
+  if (context == nullptr) return kStatusOutOfMemory;
+  const auto blocks = static_cast<uint32_t>(length / kKalynaBlockSize);
+  const uint32_t bits = kKalynaBits;
+  bool ok = KalynaSetParam(context, &bits, kKalynaSetBlockBits) == 1 &&
+            KalynaSetParam(context, &bits, kKalynaSetKeyBits) == 1 &&
+            KalynaSetParam(context, key, kKalynaSetKey) == 1;
+  if (ok) {
+    ok = (encrypt ? KalynaEncryptEcb(bytes, blocks, context)
+                  : KalynaDecryptEcb(bytes, blocks, context)) == 1;
+  }
+  KalynaFree(context);
+  return ok ? kStatusSuccess : kStatusInternalFailure;
+}

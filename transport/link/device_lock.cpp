@@ -1,0 +1,20 @@
+#include "transport/link/device_lock.h"
+
+#include "transport/link/token_connection.h"
+#include "transport/protocol/token_status.h"
+#include "transport/shared/shared_blocks.h"
+
+NamedMutex* CreateReaderMutex(const char* name) {
+  if (name == nullptr) return nullptr;
+  return OpenNamedMutex(name);
+}
+
+uint32_t LockDevice(TokenConnection* connection) {
+  if (connection == nullptr) return kStatusBusy;
+  return TakeNamedMutex(connection->readerMutex) ? kStatusSuccess : kStatusBusy;
+}
+
+uint32_t UnlockDevice(TokenConnection* connection) {
+  if (connection != nullptr) ReleaseNamedMutex(connection->readerMutex);
+  return kStatusSuccess;
+}

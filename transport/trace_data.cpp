@@ -1,3 +1,0 @@
-#include "transport/trace_data.h"
-
-int TraceData(const char*, const void*, uint32_t) { return 0; }
