@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/constant_time.h"
 #include "common/secure_wipe.h"
 #include "transport/channel/block_protection.h"
 #include "transport/queries/device_queries.h"
@@ -21,20 +22,32 @@ uint32_t SendUnverified(TokenConnection* connection, SecureBlock* block) {
   return status;
 }
 
-// The login request of the connection's suite: V10000 in the data field,
-// protected at level 2 under K, which stays in key for the reply.
+// The login request of the connection's suite: V10000 in the data field
+// (kept in `sent` too), protected at level 2 under K, which stays in key for
+// the reply.
 uint32_t BuildLoginRequest(uint32_t flags, const char* password, SecureBlock* block,
-                           uint8_t key[kProtectionKeySize]) {
+                           uint8_t key[kProtectionKeySize], uint8_t sent[kSessionKeySize]) {
   if (IsDstuSuite(flags)) {
     StartRequest(block, TokenCommand::LoginDstu, kLevelNone, 0);
     const uint32_t status = PasswordHashChainKupyna(password, BlockData(block), key);
     if (status != kStatusSuccess) return status;
+    std::memcpy(sent, BlockData(block), kSessionKeySize);
     return ProtectBlockDstu(block, key, kLevelMacAndEncryption);
   }
   StartRequest(block, TokenCommand::Login, kLevelNone, 0);
   PasswordHashChainGost(password, BlockData(block), key);
+  std::memcpy(sent, BlockData(block), kSessionKeySize);
   ProtectBlockGost(block, kLevelMacAndEncryption, key);
   return kStatusSuccess;
+}
+
+// A token answers a login with a fresh session key. A reply whose key is the
+// value the request carried is the request itself sent back (in the DSTU
+// suite the MAC does not cover the direction byte, so it would verify): a
+// device that echoes must not log anyone in.
+uint32_t RefuseEchoedValue(const SecureBlock* block, const uint8_t sent[kSessionKeySize]) {
+  return EqualInConstantTime(BlockData(block), sent, kSessionKeySize) ? kStatusCorruptedRequest
+                                                                    : kStatusSuccess;
 }
 
 }  // namespace
@@ -72,17 +85,20 @@ uint32_t LoginToken(TokenConnection* connection, const char* password) {
 
   SecureBlock block;
   uint8_t key[kProtectionKeySize];
-  status = BuildLoginRequest(connection->flags, password, &block, key);
+  uint8_t sent[kSessionKeySize] = {};
+  status = BuildLoginRequest(connection->flags, password, &block, key, sent);
   if (status == kStatusSuccess) status = TransmitBlock(connection, &block);
   // The status comes first: a refusal is answered as the token gave it.
   if (status == kStatusSuccess) status = BlockStatus(&block);
   if (status == kStatusSuccess && block.bytes[2] == kLevelNone) status = kStatusCorruptedRequest;
   if (status == kStatusSuccess) status = VerifyBlock(connection->flags, key, &block);
+  if (status == kStatusSuccess) status = RefuseEchoedValue(&block, sent);
   if (status == kStatusSuccess) {
     std::memcpy(connection->sessionKey, BlockData(&block), kSessionKeySize);
     connection->sessionOpen = 1;
   }
   SecureWipe(key, sizeof(key));
+  SecureWipe(sent, sizeof(sent));
   SecureWipe(&block, sizeof(block));
   return status;
 }

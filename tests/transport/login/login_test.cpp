@@ -116,6 +116,19 @@ TEST_P(Login, TheReplyMayComeAtLevelOneOrTwo) {
   }
 }
 
+// The request sent back as its reply verifies in the DSTU suite (its MAC
+// leaves the direction byte out); it carries the value sent, never a fresh
+// session key, and is refused in both suites.
+TEST_P(Login, ARequestSentBackAsTheReplyLogsNobodyIn) {
+  Format(kPassword);
+  token_.echoLogin = true;
+  for (const char* password : {kPassword, "another password"}) {
+    SCOPED_TRACE(password);
+    EXPECT_EQ(LoginToken(connection_, password), kStatusCorruptedRequest);
+    ExpectNoSession();
+  }
+}
+
 TEST_P(Login, PasswordsLongerThanTheStoredFieldAreRefusedBeforeAnyExchange) {
   const std::string longest(64, '\xff');
   const std::string tooLong(65, 'a');

@@ -16,6 +16,12 @@ std::vector<uint8_t> ScriptedToken::Answer(const std::vector<uint8_t>& apdu) {
   requests.emplace_back(block, block + size);
 
   const uint8_t command = block[te::kCommandOffset];
+  if (echoLogin && (command == 0x01 || command == 0x81)) {
+    std::vector<uint8_t> echo(apdu.begin() + 5, apdu.begin() + 5 + (size - 1));
+    echo.push_back(0x90);
+    echo.push_back(0x00);
+    return echo;
+  }
   uint8_t* data = block + te::kDataOffset;
   uint8_t reply[te::kMaxBlockSize] = {2, command};
   uint8_t* out = reply + te::kDataOffset;

@@ -32,6 +32,9 @@ struct ScriptedToken {
   // The level of a successful login's reply, and the status of a logout.
   uint8_t replyLevel = 2;
   uint8_t logoutStatus = 0;
+  // Sends a login request back unchanged as its own reply, as a broken or
+  // hostile device between host and token could.
+  bool echoLogin = false;
 
   std::vector<uint8_t> Answer(const std::vector<uint8_t>& apdu);
   fake_pcsc::ScriptedCard card{[this](const std::vector<uint8_t>& apdu) { return Answer(apdu); }};
