@@ -18,6 +18,12 @@ SharedSection* OpenSharedSection(const char* name, uint32_t size);
 // The mapped bytes (size bytes as opened), or nullptr for a null section.
 void* SharedSectionView(SharedSection* section);
 
+// Whether the object still holds every byte of the view. A POSIX section is
+// a file that another process of the user could cut short, and touching a
+// page past its end would kill this process; a Windows section keeps its
+// size for life. False for nullptr.
+bool SharedSectionWhole(SharedSection* section);
+
 // Unmaps and closes this handle. Accepts nullptr.
 void CloseSharedSection(SharedSection* section);
 

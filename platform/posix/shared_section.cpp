@@ -100,6 +100,12 @@ SharedSection* OpenSharedSection(const char* name, uint32_t size) {
 
 void* SharedSectionView(SharedSection* section) { return section == nullptr ? nullptr : section->view; }
 
+bool SharedSectionWhole(SharedSection* section) {
+  struct stat st;
+  return section != nullptr && fstat(section->fd, &st) == 0 &&
+         st.st_size >= static_cast<off_t>(section->size);
+}
+
 void CloseSharedSection(SharedSection* section) {
   if (section == nullptr) return;
   munmap(section->view, section->size);

@@ -51,6 +51,8 @@ SharedSection* OpenSharedSection(const char* name, uint32_t size) {
 
 void* SharedSectionView(SharedSection* section) { return section == nullptr ? nullptr : section->view; }
 
+bool SharedSectionWhole(SharedSection* section) { return section != nullptr; }
+
 void CloseSharedSection(SharedSection* section) {
   if (section == nullptr) return;
   UnmapViewOfFile(section->view);

@@ -37,7 +37,7 @@ uint32_t UnregisterOpen(TokenConnection* connection) {
 
   uint32_t status = kStatusSuccess;
   if (SessionSlot* slot = SessionSlotAt(FindSessionSlot(connection->serial))) {
-    --slot->openConnections;
+    if (slot->openConnections > 0) --slot->openConnections;  // never wraps
   } else {
     status = kStatusInternalFailure;
   }

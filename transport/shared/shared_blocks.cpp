@@ -15,6 +15,11 @@ std::atomic<NamedMutex*> g_global_mutex{nullptr};
 std::atomic<SharedSection*> g_session_block{nullptr};
 std::atomic<SharedSection*> g_key_cache_block{nullptr};
 
+// Whether the blocks were found whole when the global mutex was last taken.
+// A block cut short by another process is then treated as not mapped, so
+// that no slot access reaches past its end.
+std::atomic<bool> g_blocks_whole{true};
+
 std::atomic<bool> g_handle_table_ready{false};
 RegisteredHandleTable g_handle_table;
 
@@ -51,11 +56,13 @@ SharedSection* OpenBlock(const char* name, uint32_t size) {
 }
 
 SessionSlot* SessionSlots() {
+  if (!g_blocks_whole.load(std::memory_order_acquire)) return nullptr;
   return static_cast<SessionSlot*>(
       SharedSectionView(g_session_block.load(std::memory_order_acquire)));
 }
 
 KeyCacheSlot* KeyCacheSlots() {
+  if (!g_blocks_whole.load(std::memory_order_acquire)) return nullptr;
   return static_cast<KeyCacheSlot*>(
       SharedSectionView(g_key_cache_block.load(std::memory_order_acquire)));
 }
@@ -101,6 +108,7 @@ bool EnsureSharedMemory() {
       // The session block is the mark that both exist: published last.
       g_key_cache_block.store(keys, std::memory_order_release);
       g_session_block.store(session, std::memory_order_release);
+      g_blocks_whole.store(true, std::memory_order_release);  // checked as they were opened
       ready = true;
     } else {
       CloseSharedSection(session);
@@ -138,7 +146,14 @@ void ReleaseTransportObjects() {
   CloseNamedMutex(mutex);
 }
 
-uint32_t LockSharedBlocks() { return TakeGlobalMutex() ? kStatusSuccess : kStatusBusy; }
+uint32_t LockSharedBlocks() {
+  if (!TakeGlobalMutex()) return kStatusBusy;
+  SharedSection* session = g_session_block.load(std::memory_order_acquire);
+  SharedSection* keys = g_key_cache_block.load(std::memory_order_acquire);
+  const bool whole = session == nullptr || (SharedSectionWhole(session) && SharedSectionWhole(keys));
+  g_blocks_whole.store(whole, std::memory_order_release);
+  return kStatusSuccess;
+}
 
 void UnlockSharedBlocks() { GiveGlobalMutex(); }
 
@@ -156,7 +171,7 @@ KeyCacheSlot* KeyCacheSlotAt(uint32_t index) {
   return slots != nullptr && index < kSharedSlotCount ? &slots[index] : nullptr;
 }
 
-bool SharedBlocksMapped() { return g_session_block.load(std::memory_order_acquire) != nullptr; }
+bool SharedBlocksMapped() { return SessionSlots() != nullptr; }
 
 uint32_t NamedMutexWaitMs() { return g_wait_ms.load(); }
 

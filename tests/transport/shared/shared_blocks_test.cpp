@@ -21,6 +21,9 @@
 #include "transport/protocol/token_status.h"
 
 #ifndef _WIN32
+#include <filesystem>
+
+#include "platform/posix/object_file.h"
 #include "tests/transport/shared/peer_process.h"
 #endif
 
@@ -130,6 +133,7 @@ TEST_F(SharedBlocksTest, AttachAndDetachCountConnectionsInTheTokensSlot) {
       {true, a, 0, 1},  {true, a, 0, 2},  {true, b, 1, 1},
       {false, a, 0, 1}, {false, a, 0, 0},  // the slot keeps its serial at 0
       {true, a, 0, 1},  {false, b, 1, 0},
+      {false, b, 1, 0},  // a count at 0 stays there: it never wraps
   };
   ConnectionPtr connections[] = {Connection(a), Connection(b)};
   for (const Step& step : steps) {
@@ -166,6 +170,35 @@ TEST_F(SharedBlocksTest, ClaimingASlotResetsItsCountsAndKeepsItsData) {
   EXPECT_EQ(slot->privateAreaCache[3071], 0x5C);
   UnlockSharedBlocks();
 }
+
+#ifndef _WIN32
+// Another process of the user cuts a block's file short. Touching a slot
+// past the new end would raise SIGBUS; the blocks count as not mapped until
+// the file holds every byte again.
+TEST_F(SharedBlocksTest, ABlockCutShortIsRefusedInsteadOfTouched) {
+  ConnectionPtr connection = Connection(515151);
+  ASSERT_EQ(RegisterOpen(connection.get()), kStatusSuccess);
+  for (const char* block : {kSessionBlockName, kKeyCacheBlockName}) {
+    SCOPED_TRACE(block);
+    const std::string path = ObjectFilePath(kNamedSectionObject, BlockName("Global\\", block).c_str());
+    const uintmax_t size = std::filesystem::file_size(path);
+    std::filesystem::resize_file(path, size / 2);  // the later slots are gone
+
+    EXPECT_EQ(RegisterOpen(connection.get()), kStatusInternalFailure);
+    EXPECT_EQ(UnregisterOpen(connection.get()), kStatusInternalFailure);
+    ASSERT_EQ(LockSharedBlocks(), kStatusSuccess);
+    // Looking for an unknown token reads every slot's serial.
+    EXPECT_EQ(FindSessionSlot(999999), kSharedSlotCount);
+    EXPECT_EQ(FindKeyCacheSlot(999999), kSharedSlotCount);
+    EXPECT_EQ(SessionSlotAt(127), nullptr);
+    EXPECT_EQ(KeyCacheSlotAt(127), nullptr);
+    UnlockSharedBlocks();
+
+    std::filesystem::resize_file(path, size);
+    EXPECT_EQ(Slot(515151).openConnections, 1u);
+  }
+}
+#endif
 
 TEST_F(SharedBlocksTest, RefusesConnectionsItCannotCount) {
   ConnectionPtr none = Connection(0);
