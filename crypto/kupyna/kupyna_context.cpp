@@ -45,6 +45,8 @@ void KupynaFree(KupynaContext* context) {
 
 int KupynaSetParam(KupynaContext* context, const void* value, uint32_t code) {
   if (context == nullptr) return 0;
+  // Only the pad-only code takes no value.
+  if (value == nullptr && code != kKupynaParamPadOnly) return 0;
   switch (code) {
     case kKupynaParamSBoxes:
       // Any 1,024 bytes are taken; a hash under way goes on with the new tables.
@@ -68,6 +70,8 @@ int KupynaSetParam(KupynaContext* context, const void* value, uint32_t code) {
 
 int KupynaGetParam(KupynaContext* context, void* destination, uint32_t code) {
   if (context == nullptr || (context->statusBits & kKupynaInitialised) == 0) return 0;
+  // An empty value needs no place; anything else does.
+  if (destination == nullptr && (code != kKupynaParamValue || context->hashBits != 0)) return 0;
   if (code == kKupynaParamHashBits) {
     std::memcpy(destination, &context->hashBits, sizeof(context->hashBits));
     return 1;

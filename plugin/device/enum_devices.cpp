@@ -12,9 +12,14 @@
 namespace {
 
 int Enumerate(bool opened, const char* deviceName, int index, char* name) {
+  // The name is written only where the host passed a place for it; the
+  // handle pair to register and the name to unregister are inputs.
   if (opened) {
-    std::strcpy(name, deviceName);
+    if (name != nullptr) std::strcpy(name, deviceName);
     return VX_RESULT_OK;
+  }
+  if (name == nullptr && (index == VX_ENUM_REGISTER_HANDLE || index == VX_ENUM_UNREGISTER_HANDLE)) {
+    return VX_RESULT_DEVICE_FAILURE;
   }
   uint32_t number = 0;
   uint32_t status;
@@ -31,7 +36,7 @@ int Enumerate(bool opened, const char* deviceName, int index, char* name) {
   }
   if (status == kStatusNotFound) return VX_RESULT_NOT_FOUND;
   if (status != kStatusSuccess) return VX_RESULT_DEVICE_FAILURE;
-  FormatDeviceName(number, name);
+  if (name != nullptr) FormatDeviceName(number, name);
   return VX_RESULT_OK;
 }
 

@@ -51,7 +51,7 @@ HRNGImplementationVTokNerit1C* VTokNerit1C::GetRandomGenerator() {
 
 int VTokNerit1C::GetApplication(const char* extension, uint32_t* capabilities,
                                 void** references) {
-  *capabilities = kDeviceCapabilities;
+  if (capabilities != nullptr) *capabilities = kDeviceCapabilities;
   if (references == nullptr) return VX_RESULT_OK;
   try {
     if (extension == nullptr) {

@@ -32,7 +32,7 @@ int VTokNerit1CCarrier::EnumDevices(int index, char* name, uintptr_t) {
 }
 
 int VTokNerit1CCarrier::GetApplication(const char*, uint32_t* capabilities, void**) {
-  *capabilities = kCarrierCapabilities;
+  if (capabilities != nullptr) *capabilities = kCarrierCapabilities;
   return VX_RESULT_OK;
 }
 

@@ -103,7 +103,7 @@ extern "C" {
 VX_API_EXPORT int VX_API_CALL VXEnumDeviceTypes(int index, char* name) {
   InitializeUnderPluginLock();
   if (index != 0 && index != 1) return 1;
-  std::strcpy(name, kTypeNames[index]);
+  if (name != nullptr) std::strcpy(name, kTypeNames[index]);
   return 0;
 }
 

@@ -84,6 +84,23 @@ TEST(KupynaState, UnknownCodesAreRefused) {
   EXPECT_EQ(Snapshot(context.get()), before);
 }
 
+// Every code that reads or writes a value refuses none, the context left as
+// it was; padding takes no value.
+TEST(KupynaState, NoValueIsRefused) {
+  KupynaPtr context = StartedContext(256);
+  const std::vector<uint8_t> before = Snapshot(context.get());
+  for (uint32_t code : {uint32_t{kKupynaParamSBoxes}, uint32_t{kKupynaParamHashBits}}) {
+    EXPECT_EQ(KupynaSetParam(context.get(), nullptr, code), 0) << code;
+  }
+  for (uint32_t code : {uint32_t{kKupynaParamHashBits}, uint32_t{kKupynaParamValue}}) {
+    EXPECT_EQ(KupynaGetParam(context.get(), nullptr, code), 0) << code;
+  }
+  EXPECT_EQ(Snapshot(context.get()), before);
+  EXPECT_EQ(KupynaSetParam(context.get(), nullptr, kKupynaParamPadOnly), 1);
+  ASSERT_EQ(KupynaFinal(context.get()), 1);
+  EXPECT_EQ(KupynaGetParam(context.get(), nullptr, kKupynaParamValue), 0);
+}
+
 TEST(KupynaState, EmptyHashSizeGivesAnEmptyValue) {
   KupynaPtr context = StartedContext(0);
   const Bits message = RandomBits(100, 2);

@@ -244,6 +244,37 @@ TEST_F(TokenReaders, ListsSerialNumbersAsDeviceNames) {
   EXPECT_EQ(pcsc_.OpenContexts(), 0u);
 }
 
+// Where the host passes no place for an output, nothing is written and the
+// answer is the one the call would give; an input that is none (the handle
+// pair to register, the name to unregister) is the operation's failure.
+TEST_F(TokenReaders, NoPlaceForAnOutputIsNotACrash) {
+  EXPECT_EQ(VXEnumDeviceTypes(0, nullptr), 0);
+  EXPECT_EQ(VXEnumDeviceTypes(1, nullptr), 0);
+  EXPECT_EQ(VXEnumDeviceTypes(2, nullptr), 1);
+  EXPECT_EQ(VXGetInterface(nullptr), nullptr);
+  for (bool carrier : {false, true}) {
+    SCOPED_TRACE(carrier ? "carrier" : "device");
+    Object object(NewObject(carrier));
+    const std::pair<int, int> cases[] = {
+        {0, 0},
+        {1, 0},
+        {2, 1},
+        {VX_ENUM_REGISTER_HANDLE, 5},
+        {VX_ENUM_UNREGISTER_HANDLE, 5},
+        {VX_ENUM_REGISTERED_MARKER, 1},
+    };
+    for (const auto& [index, answer] : cases) {
+      SCOPED_TRACE(index);
+      EXPECT_EQ(object->EnumDevices(index, nullptr, 0), answer);
+    }
+    EXPECT_EQ(object->GetApplication(nullptr, nullptr, nullptr), 0);
+    void* references[2] = {};
+    EXPECT_EQ(object->GetApplication(nullptr, nullptr, references), 0);
+  }
+  EXPECT_EQ(pcsc_.OpenCards(), 0u);
+  EXPECT_EQ(pcsc_.OpenContexts(), 0u);
+}
+
 TEST_F(TokenReaders, FailedProbeIsADeviceFailure) {
   Object object(NewObject(false));
   pcsc_.InjectFailure(Call::kTransmit, kPcscRemovedCard);
