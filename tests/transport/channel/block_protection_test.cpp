@@ -145,13 +145,13 @@ TEST(BlockProtection, DstuMacIsTheDataMacCutToEightBytes) {
   KalynaContext* context = KalynaNew();
   ASSERT_NE(context, nullptr);
   const uint32_t bits = 256;
-  ASSERT_EQ(1, KalynaSetParam(context, &bits, 2));
-  ASSERT_EQ(1, KalynaSetParam(context, &bits, 3));
-  ASSERT_EQ(1, KalynaSetParam(context, key.data(), 4));
+  ASSERT_EQ(1, KalynaSetParam(context, &bits, kKalynaParamBlockBits));
+  ASSERT_EQ(1, KalynaSetParam(context, &bits, kKalynaParamKeyBits));
+  ASSERT_EQ(1, KalynaSetParam(context, key.data(), kKalynaParamKey));
   ASSERT_EQ(1, KalynaMac(block.dstu.data, 512, context));
-  ASSERT_EQ(1, KalynaSetParam(context, &bits, 6));
+  ASSERT_EQ(1, KalynaSetParam(context, &bits, kKalynaParamMacBits));
   uint8_t mac[32];
-  ASSERT_EQ(1, KalynaGetParam(context, mac, 7));
+  ASSERT_EQ(1, KalynaGetParam(context, mac, kKalynaParamMac));
   KalynaFree(context);
   EXPECT_EQ(0, std::memcmp(block.dstu.mac, mac, 8));
 }

@@ -202,9 +202,9 @@ TEST_P(EmulatedCrypto, SingleUnitsAreTheBlockCipherUnderTheKeyBlock) {
   KalynaContext* kalyna = KalynaNew();
   const uint32_t bits = 256;
   ASSERT_NE(kalyna, nullptr);
-  KalynaSetParam(kalyna, &bits, 2);
-  KalynaSetParam(kalyna, &bits, 3);
-  KalynaSetParam(kalyna, key.data(), 4);
+  KalynaSetParam(kalyna, &bits, kKalynaParamBlockBits);
+  KalynaSetParam(kalyna, &bits, kKalynaParamKeyBits);
+  KalynaSetParam(kalyna, key.data(), kKalynaParamKey);
   KalynaEncryptEcb(expected.data(), 1, kalyna);
   KalynaFree(kalyna);
   EXPECT_EQ(wide, expected);
