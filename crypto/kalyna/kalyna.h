@@ -3,6 +3,14 @@
 // counter start, driven through a context and small integer parameter codes.
 //
 // Every function answers 1 for success and 0 for failure.
+//
+// Table-driven: a round is eight lookups per column in 2 KiB tables of
+// 64-bit entries (the S-boxes and the MDS multiplication folded together),
+// indexed by bytes of the state, that is of the data and the key. Which
+// cache lines a call touches therefore depends on secrets: not constant-time
+// against a program on the same machine that watches the cache. Accepted for
+// the same reason as GOST's (crypto/gost/gost28147.h): session keys and
+// password-derived keys on the user's own machine.
 #pragma once
 
 #include <cstdint>
