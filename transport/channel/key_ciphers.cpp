@@ -11,13 +11,12 @@ namespace {
 
 // Each Kalyna size is a u32 in host order.
 constexpr uint32_t kKalynaBits = 256;
-constexpr size_t kKalynaBlockSize = kKalynaBits / 8;
-constexpr size_t kGostBlockSize = 8;
+static_assert(kKalynaCipherBlockSize == kKalynaBits / 8);
 
 }  // namespace
 
 uint32_t CipherGostEcb(const uint8_t key[32], uint8_t* bytes, size_t length, bool encrypt) {
-  const auto blocks = static_cast<uint32_t>(length / kGostBlockSize);
+  const auto blocks = static_cast<uint32_t>(length / kGostCipherBlockSize);
   Gost28147Context context;
   std::memset(&context, 0, sizeof(context));
   bool ok = Gost28147SetParam(&context, DefaultDKE, kGost28147ParamDke) == 1 &&
@@ -33,7 +32,7 @@ uint32_t CipherGostEcb(const uint8_t key[32], uint8_t* bytes, size_t length, boo
 uint32_t CipherKalynaEcb(const uint8_t key[32], uint8_t* bytes, size_t length, bool encrypt) {
   KalynaContext* context = KalynaNew();
   if (context == nullptr) return kStatusOutOfMemory;
-  const auto blocks = static_cast<uint32_t>(length / kKalynaBlockSize);
+  const auto blocks = static_cast<uint32_t>(length / kKalynaCipherBlockSize);
   const uint32_t bits = kKalynaBits;
   bool ok = KalynaSetParam(context, &bits, kKalynaParamBlockBits) == 1 &&
             KalynaSetParam(context, &bits, kKalynaParamKeyBits) == 1 &&

@@ -1,6 +1,7 @@
 #include "transport/commands/token_key_material.h"
 
 #include "transport/channel/chunked_exchange.h"
+#include "transport/channel/token_suite.h"
 #include "transport/protocol/secure_block.h"
 #include "transport/link/device_lock.h"
 #include "transport/protocol/token_status.h"
@@ -15,7 +16,7 @@ uint32_t WriteDkeLocked(TokenConnection* connection, uint8_t selector, const uin
   if (selector < kFirstDkeSelector || selector > kLastDkeSelector) {
     return kStatusInvalidParameter;
   }
-  if (IsDstuSuite(connection->flags)) return kStatusSuccess;
+  if (!SuiteOf(connection->flags).takesDke) return kStatusSuccess;
   ChunkedCommand command = {};
   command.command = TokenCommand::SetDke;
   command.parameter = static_cast<uint8_t>(selector << kDkeSelectorShift);

@@ -4,27 +4,17 @@
 
 #include "common/secure_wipe.h"
 #include "common/constant_time.h"
-#include "transport/channel/key_ciphers.h"
-#include "transport/login/password_keys.h"
+#include "transport/channel/token_suite.h"
 #include "transport/protocol/token_status.h"
 
 namespace {
 
-// The suite's hash and cipher as the escrow uses them.
-struct EscrowSuite {
-  uint32_t (*hash)(const void* data, size_t length, uint8_t out[32]);
-  uint32_t (*cipher)(const uint8_t key[32], uint8_t* bytes, size_t length, bool encrypt);
-};
-
-constexpr EscrowSuite kGost{HashGost32, CipherGostEcb};
-constexpr EscrowSuite kDstu{HashKupyna32, CipherKalynaEcb};
-
-uint32_t HashPassword(const EscrowSuite& suite, const char* password, uint8_t out[32]) {
+uint32_t HashPassword(const TokenSuite& suite, const char* password, uint8_t out[32]) {
   if (password == nullptr) return kStatusInternalFailure;
   return suite.hash(password, std::strlen(password), out);
 }
 
-uint32_t Escrow(const EscrowSuite& suite, SessionSlot* slot, const char* password,
+uint32_t Escrow(const TokenSuite& suite, SessionSlot* slot, const char* password,
                 const TokenConnection* connection) {
   uint8_t key[kSessionKeySize];
   uint8_t wrappingKey[32];
@@ -41,7 +31,7 @@ uint32_t Escrow(const EscrowSuite& suite, SessionSlot* slot, const char* passwor
   return status;
 }
 
-uint32_t Recover(const EscrowSuite& suite, const char* password, TokenConnection* connection,
+uint32_t Recover(const TokenSuite& suite, const char* password, TokenConnection* connection,
                  const SessionSlot* slot) {
   uint8_t key[kSessionKeySize];
   uint8_t wrappingKey[32];
@@ -63,19 +53,19 @@ uint32_t Recover(const EscrowSuite& suite, const char* password, TokenConnection
 }  // namespace
 
 uint32_t EscrowSessionKeyGost(SessionSlot* slot, const char* password, TokenConnection* connection) {
-  return Escrow(kGost, slot, password, connection);
+  return Escrow(kGostSuite, slot, password, connection);
 }
 
 uint32_t EscrowSessionKeyDstu(SessionSlot* slot, const char* password, TokenConnection* connection) {
-  return Escrow(kDstu, slot, password, connection);
+  return Escrow(kDstuSuite, slot, password, connection);
 }
 
 uint32_t RecoverSessionKeyGost(const char* password, TokenConnection* connection,
                                const SessionSlot* slot) {
-  return Recover(kGost, password, connection, slot);
+  return Recover(kGostSuite, password, connection, slot);
 }
 
 uint32_t RecoverSessionKeyDstu(const char* password, TokenConnection* connection,
                                const SessionSlot* slot) {
-  return Recover(kDstu, password, connection, slot);
+  return Recover(kDstuSuite, password, connection, slot);
 }

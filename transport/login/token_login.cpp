@@ -4,6 +4,7 @@
 
 #include "common/secure_wipe.h"
 #include "transport/channel/block_protection.h"
+#include "transport/channel/token_suite.h"
 #include "transport/queries/device_queries.h"
 #include "transport/login/password_keys.h"
 #include "transport/protocol/secure_block.h"
@@ -21,44 +22,39 @@ uint32_t SendUnverified(TokenConnection* connection, SecureBlock* block) {
   return status;
 }
 
-// The login request of the connection's suite: V10000 in the data field,
-// protected at level 2 under K, which stays in key for the reply.
-uint32_t BuildLoginRequest(uint32_t flags, const char* password, SecureBlock* block,
+// The login request of the suite: V10000 in the data field, protected at
+// level 2 under K, which stays in key for the reply.
+uint32_t BuildLoginRequest(const TokenSuite& suite, const char* password, SecureBlock* block,
                            uint8_t key[kProtectionKeySize]) {
-  if (IsDstuSuite(flags)) {
-    StartRequest(block, TokenCommand::LoginDstu, kLevelNone, 0);
-    const uint32_t status = PasswordHashChainKupyna(password, BlockData(block), key);
-    if (status != kStatusSuccess) return status;
-    return ProtectBlockDstu(block, key, kLevelMacAndEncryption);
-  }
-  StartRequest(block, TokenCommand::Login, kLevelNone, 0);
-  PasswordHashChainGost(password, BlockData(block), key);
-  ProtectBlockGost(block, kLevelMacAndEncryption, key);
-  return kStatusSuccess;
+  StartRequest(block, suite.login, kLevelNone, 0);
+  const uint32_t status = suite.passwordChain(password, BlockData(block), key);
+  if (status != kStatusSuccess) return status;
+  return suite.protect(block, kLevelMacAndEncryption, key);
 }
 
-}  // namespace
-
-uint32_t FormatTokenGost(TokenConnection* connection, const char* password) {
+// Format with the suite's chain: V10000 at level 0, the reply not verified.
+uint32_t FormatToken(const TokenSuite& suite, TokenConnection* connection,
+                     const char* password) {
   size_t length = 0;
   if (!PasswordFits(password, &length)) return kStatusInvalidParameter;
   SecureBlock block;
-  StartRequest(&block, TokenCommand::Format, kLevelNone, 0);
-  PasswordHashChainGost(password, BlockData(&block), nullptr);
-  return SendUnverified(connection, &block);
-}
-
-uint32_t FormatTokenKupyna(TokenConnection* connection, const char* password) {
-  size_t length = 0;
-  if (!PasswordFits(password, &length)) return kStatusInvalidParameter;
-  SecureBlock block;
-  StartRequest(&block, TokenCommand::FormatDstu, kLevelNone, 0);
-  const uint32_t status = PasswordHashChainKupyna(password, BlockData(&block), nullptr);
+  StartRequest(&block, suite.format, kLevelNone, 0);
+  const uint32_t status = suite.passwordChain(password, BlockData(&block), nullptr);
   if (status != kStatusSuccess) {
     SecureWipe(&block, sizeof(block));
     return status;
   }
   return SendUnverified(connection, &block);
+}
+
+}  // namespace
+
+uint32_t FormatTokenGost(TokenConnection* connection, const char* password) {
+  return FormatToken(kGostSuite, connection, password);
+}
+
+uint32_t FormatTokenKupyna(TokenConnection* connection, const char* password) {
+  return FormatToken(kDstuSuite, connection, password);
 }
 
 uint32_t LoginToken(TokenConnection* connection, const char* password) {
@@ -70,14 +66,15 @@ uint32_t LoginToken(TokenConnection* connection, const char* password) {
   if (status != kStatusSuccess) return status;
   connection->flags = ConnectionFlags(info.flags);
 
+  const TokenSuite& suite = SuiteOf(connection->flags);
   SecureBlock block;
   uint8_t key[kProtectionKeySize];
-  status = BuildLoginRequest(connection->flags, password, &block, key);
+  status = BuildLoginRequest(suite, password, &block, key);
   if (status == kStatusSuccess) status = TransmitBlock(connection, &block);
   // The status comes first: a refusal is answered as the token gave it.
   if (status == kStatusSuccess) status = BlockStatus(&block);
   if (status == kStatusSuccess && block.bytes[2] == kLevelNone) status = kStatusCorruptedRequest;
-  if (status == kStatusSuccess) status = VerifyBlock(connection->flags, key, &block);
+  if (status == kStatusSuccess) status = suite.verify(key, &block);
   if (status == kStatusSuccess) {
     std::memcpy(connection->sessionKey, BlockData(&block), kSessionKeySize);
     connection->sessionOpen = 1;
