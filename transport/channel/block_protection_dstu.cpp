@@ -35,7 +35,7 @@ bool ComputeMac(KalynaContext* context, const DstuBlock& block, uint8_t mac[8]) 
 
 }  // namespace
 
-uint32_t ProtectBlockDstu(SecureBlock* block, const uint8_t* key, uint8_t level) {
+TokenStatus ProtectBlockDstu(SecureBlock* block, const uint8_t* key, uint8_t level) {
   DstuBlock& dstu = block->dstu;
   dstu.level = level;
   if (level == kLevelNone) return kStatusSuccess;
@@ -50,7 +50,7 @@ uint32_t ProtectBlockDstu(SecureBlock* block, const uint8_t* key, uint8_t level)
   return ok ? kStatusSuccess : kStatusInternalFailure;
 }
 
-uint32_t VerifyBlockDstu(const uint8_t* key, SecureBlock* block) {
+TokenStatus VerifyBlockDstu(const uint8_t* key, SecureBlock* block) {
   DstuBlock& dstu = block->dstu;
   if (dstu.level > kLevelMacAndEncryption) return kStatusCorruptedRequest;
   if (dstu.level == kLevelNone) return kStatusSuccess;

@@ -15,7 +15,7 @@ static_assert(kKalynaCipherBlockSize == kKalynaBits / 8);
 
 }  // namespace
 
-uint32_t CipherGostEcb(const uint8_t key[32], uint8_t* bytes, size_t length, bool encrypt) {
+TokenStatus CipherGostEcb(const uint8_t key[32], uint8_t* bytes, size_t length, bool encrypt) {
   const auto blocks = static_cast<uint32_t>(length / kGostCipherBlockSize);
   Gost28147Context context;
   std::memset(&context, 0, sizeof(context));
@@ -29,7 +29,7 @@ uint32_t CipherGostEcb(const uint8_t key[32], uint8_t* bytes, size_t length, boo
   return ok ? kStatusSuccess : kStatusInternalFailure;
 }
 
-uint32_t CipherKalynaEcb(const uint8_t key[32], uint8_t* bytes, size_t length, bool encrypt) {
+TokenStatus CipherKalynaEcb(const uint8_t key[32], uint8_t* bytes, size_t length, bool encrypt) {
   KalynaContext* context = KalynaNew();
   if (context == nullptr) return kStatusOutOfMemory;
   const auto blocks = static_cast<uint32_t>(length / kKalynaCipherBlockSize);

@@ -49,7 +49,7 @@ bool KupynaHashOnce(KupynaContext* context, const void* data, size_t length, uin
 
 }  // namespace
 
-uint32_t HashGost32(const void* data, size_t length, uint8_t out[32]) {
+TokenStatus HashGost32(const void* data, size_t length, uint8_t out[32]) {
   Gost34311Context context;
   const bool ok = StartGostHashContext(&context) &&
                   GostHashOnce(&context, static_cast<const uint8_t*>(data), length, out);
@@ -57,7 +57,7 @@ uint32_t HashGost32(const void* data, size_t length, uint8_t out[32]) {
   return ok ? kStatusSuccess : kStatusInternalFailure;
 }
 
-uint32_t HashKupyna32(const void* data, size_t length, uint8_t out[32]) {
+TokenStatus HashKupyna32(const void* data, size_t length, uint8_t out[32]) {
   KupynaContext* context = KupynaNew();
   if (context == nullptr) return kStatusOutOfMemory;
   const bool ok = KupynaHashOnce(context, data, length, out);
@@ -76,8 +76,8 @@ void PasswordHashChainGost(const char* password, uint8_t value[kPasswordValueSiz
   SecureWipe(&context, sizeof(context));
 }
 
-uint32_t PasswordHashChainKupyna(const char* password, uint8_t value[kPasswordValueSize],
-                                 uint8_t* key) {
+TokenStatus PasswordHashChainKupyna(const char* password, uint8_t value[kPasswordValueSize],
+                                    uint8_t* key) {
   KupynaContext* context = KupynaNew();
   bool ok = context != nullptr && KupynaHashOnce(context, password, std::strlen(password), value);
   for (uint32_t i = 1; ok && i < kPasswordChainLength; ++i) {

@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "transport/protocol/token_status.h"
+
 constexpr size_t kPasswordValueSize = 32;
 constexpr uint32_t kPasswordChainLength = 10000;
 
@@ -23,11 +25,11 @@ void PasswordHashChainGost(const char* password, uint8_t value[kPasswordValueSiz
 // The same with Kupyna-256: kStatusSuccess, kStatusOutOfMemory (no hash
 // context) or kStatusInternalFailure (a hash step refused). On a failure
 // value and key hold zeros.
-uint32_t PasswordHashChainKupyna(const char* password, uint8_t value[kPasswordValueSize],
-                                 uint8_t* key);
+TokenStatus PasswordHashChainKupyna(const char* password, uint8_t value[kPasswordValueSize],
+                                    uint8_t* key);
 
 // H of length bytes into out (which may be the data itself), in a context
 // of its own that is wiped afterwards: kStatusSuccess; kStatusOutOfMemory
 // (Kupyna: no context); kStatusInternalFailure (a hash step refused).
-uint32_t HashGost32(const void* data, size_t length, uint8_t out[32]);
-uint32_t HashKupyna32(const void* data, size_t length, uint8_t out[32]);
+TokenStatus HashGost32(const void* data, size_t length, uint8_t out[32]);
+TokenStatus HashKupyna32(const void* data, size_t length, uint8_t out[32]);

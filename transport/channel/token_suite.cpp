@@ -8,16 +8,16 @@
 namespace {
 
 // The GOST entry points that cannot fail, in the record's shape.
-uint32_t ProtectGost(SecureBlock* block, uint8_t level, const uint8_t* key) {
+TokenStatus ProtectGost(SecureBlock* block, uint8_t level, const uint8_t* key) {
   ProtectBlockGost(block, level, key);
   return kStatusSuccess;
 }
 
-uint32_t ProtectDstu(SecureBlock* block, uint8_t level, const uint8_t* key) {
+TokenStatus ProtectDstu(SecureBlock* block, uint8_t level, const uint8_t* key) {
   return ProtectBlockDstu(block, key, level);
 }
 
-uint32_t ChainGost(const char* password, uint8_t value[32], uint8_t* key) {
+TokenStatus ChainGost(const char* password, uint8_t value[32], uint8_t* key) {
   PasswordHashChainGost(password, value, key);
   return kStatusSuccess;
 }

@@ -16,20 +16,21 @@
 
 #include "transport/protocol/secure_block.h"
 #include "transport/protocol/token_command.h"
+#include "transport/protocol/token_status.h"
 
 struct TokenSuite {
   BlockLayout block;
   // Protection of a block and its check, as ProtectBlock / VerifyBlock answer
   // (transport/channel/block_protection.h).
-  uint32_t (*protect)(SecureBlock* block, uint8_t level, const uint8_t* key);
-  uint32_t (*verify)(const uint8_t* key, SecureBlock* block);
+  TokenStatus (*protect)(SecureBlock* block, uint8_t level, const uint8_t* key);
+  TokenStatus (*verify)(const uint8_t* key, SecureBlock* block);
   // ECB in place under a 32-byte key, in blocks of cipherBlockSize bytes
   // (transport/channel/key_ciphers.h).
-  uint32_t (*cipher)(const uint8_t key[32], uint8_t* bytes, size_t length, bool encrypt);
+  TokenStatus (*cipher)(const uint8_t key[32], uint8_t* bytes, size_t length, bool encrypt);
   size_t cipherBlockSize;
   // H and the chain to V10000 and K (transport/channel/suite_hashes.h).
-  uint32_t (*hash)(const void* data, size_t length, uint8_t out[32]);
-  uint32_t (*passwordChain)(const char* password, uint8_t value[32], uint8_t* key);
+  TokenStatus (*hash)(const void* data, size_t length, uint8_t out[32]);
+  TokenStatus (*passwordChain)(const char* password, uint8_t value[32], uint8_t* key);
   // The password commands; the DSTU ones carry kDstuVariantBit.
   TokenCommand login;
   TokenCommand format;

@@ -9,17 +9,17 @@
 
 namespace {
 
-uint32_t HashPassword(const TokenSuite& suite, const char* password, uint8_t out[32]) {
+TokenStatus HashPassword(const TokenSuite& suite, const char* password, uint8_t out[32]) {
   if (password == nullptr) return kStatusInternalFailure;
   return suite.hash(password, std::strlen(password), out);
 }
 
-uint32_t Escrow(const TokenSuite& suite, SessionSlot* slot, const char* password,
-                const TokenConnection* connection) {
+TokenStatus Escrow(const TokenSuite& suite, SessionSlot* slot, const char* password,
+                   const TokenConnection* connection) {
   uint8_t key[kSessionKeySize];
   uint8_t wrappingKey[32];
   std::memcpy(key, connection->sessionKey, sizeof(key));
-  uint32_t status = HashPassword(suite, password, wrappingKey);
+  TokenStatus status = HashPassword(suite, password, wrappingKey);
   if (status == kStatusSuccess) {
     std::memset(slot->checkValue, 0, sizeof(slot->checkValue));
     status = suite.hash(key, sizeof(key), slot->checkValue);
@@ -31,13 +31,13 @@ uint32_t Escrow(const TokenSuite& suite, SessionSlot* slot, const char* password
   return status;
 }
 
-uint32_t Recover(const TokenSuite& suite, const char* password, TokenConnection* connection,
-                 const SessionSlot* slot) {
+TokenStatus Recover(const TokenSuite& suite, const char* password, TokenConnection* connection,
+                    const SessionSlot* slot) {
   uint8_t key[kSessionKeySize];
   uint8_t wrappingKey[32];
   uint8_t check[32];
   std::memcpy(key, slot->wrappedSessionKey, sizeof(key));
-  uint32_t status = HashPassword(suite, password, wrappingKey);
+  TokenStatus status = HashPassword(suite, password, wrappingKey);
   if (status == kStatusSuccess) status = suite.cipher(wrappingKey, key, sizeof(key), false);
   if (status == kStatusSuccess) status = suite.hash(key, sizeof(key), check);
   if (status == kStatusSuccess && !EqualInConstantTime(check, slot->checkValue, sizeof(check))) {
@@ -52,20 +52,22 @@ uint32_t Recover(const TokenSuite& suite, const char* password, TokenConnection*
 
 }  // namespace
 
-uint32_t EscrowSessionKeyGost(SessionSlot* slot, const char* password, TokenConnection* connection) {
+TokenStatus EscrowSessionKeyGost(SessionSlot* slot, const char* password,
+                                 TokenConnection* connection) {
   return Escrow(kGostSuite, slot, password, connection);
 }
 
-uint32_t EscrowSessionKeyDstu(SessionSlot* slot, const char* password, TokenConnection* connection) {
+TokenStatus EscrowSessionKeyDstu(SessionSlot* slot, const char* password,
+                                 TokenConnection* connection) {
   return Escrow(kDstuSuite, slot, password, connection);
 }
 
-uint32_t RecoverSessionKeyGost(const char* password, TokenConnection* connection,
-                               const SessionSlot* slot) {
+TokenStatus RecoverSessionKeyGost(const char* password, TokenConnection* connection,
+                                  const SessionSlot* slot) {
   return Recover(kGostSuite, password, connection, slot);
 }
 
-uint32_t RecoverSessionKeyDstu(const char* password, TokenConnection* connection,
-                               const SessionSlot* slot) {
+TokenStatus RecoverSessionKeyDstu(const char* password, TokenConnection* connection,
+                                  const SessionSlot* slot) {
   return Recover(kDstuSuite, password, connection, slot);
 }

@@ -14,19 +14,24 @@
 
 #include "transport/shared/shared_slots.h"
 #include "transport/link/token_connection.h"
+#include "transport/protocol/token_status.h"
 
 // Publishes the connection's session key in the slot. checkValue is written
 // before the key is wrapped, so a failure while wrapping leaves a check value
-// that no password matches until the next escrow. 0; 4 (DSTU: no memory for
-// a context); 100 (a cipher or hash step refused).
-uint32_t EscrowSessionKeyGost(SessionSlot* slot, const char* password, TokenConnection* connection);
-uint32_t EscrowSessionKeyDstu(SessionSlot* slot, const char* password, TokenConnection* connection);
+// that no password matches until the next escrow. kStatusSuccess;
+// kStatusOutOfMemory (DSTU: no context); kStatusInternalFailure (a cipher or
+// hash step refused).
+TokenStatus EscrowSessionKeyGost(SessionSlot* slot, const char* password,
+                                 TokenConnection* connection);
+TokenStatus EscrowSessionKeyDstu(SessionSlot* slot, const char* password,
+                                 TokenConnection* connection);
 
 // Unwraps the slot's key with the password into the connection's sessionKey
-// (sessionOpen is the caller's to set). 0; 23 when the unwrapped key does
-// not match the check value (the connection is not changed); 4 (DSTU: no
-// memory for a context); 100 (a step refused).
-uint32_t RecoverSessionKeyGost(const char* password, TokenConnection* connection,
-                               const SessionSlot* slot);
-uint32_t RecoverSessionKeyDstu(const char* password, TokenConnection* connection,
-                               const SessionSlot* slot);
+// (sessionOpen is the caller's to set). kStatusSuccess; kStatusWrongPassword
+// when the unwrapped key does not match the check value (the connection is
+// not changed); kStatusOutOfMemory (DSTU: no context); kStatusInternalFailure
+// (a step refused).
+TokenStatus RecoverSessionKeyGost(const char* password, TokenConnection* connection,
+                                  const SessionSlot* slot);
+TokenStatus RecoverSessionKeyDstu(const char* password, TokenConnection* connection,
+                                  const SessionSlot* slot);

@@ -15,8 +15,8 @@ namespace {
 
 // Sends a prepared level-0 request and answers the exchange's failure or the
 // reply's status. The block carried a password value: it is wiped.
-uint32_t SendUnverified(TokenConnection* connection, SecureBlock* block) {
-  uint32_t status = TransmitBlock(connection, block);
+TokenStatus SendUnverified(TokenConnection* connection, SecureBlock* block) {
+  TokenStatus status = TransmitBlock(connection, block);
   if (status == kStatusSuccess) status = BlockStatus(block);
   SecureWipe(block, sizeof(*block));
   return status;
@@ -24,22 +24,22 @@ uint32_t SendUnverified(TokenConnection* connection, SecureBlock* block) {
 
 // The login request of the suite: V10000 in the data field, protected at
 // level 2 under K, which stays in key for the reply.
-uint32_t BuildLoginRequest(const TokenSuite& suite, const char* password, SecureBlock* block,
-                           uint8_t key[kProtectionKeySize]) {
+TokenStatus BuildLoginRequest(const TokenSuite& suite, const char* password, SecureBlock* block,
+                              uint8_t key[kProtectionKeySize]) {
   StartRequest(block, suite.login, kLevelNone, 0);
-  const uint32_t status = suite.passwordChain(password, BlockData(block), key);
+  const TokenStatus status = suite.passwordChain(password, BlockData(block), key);
   if (status != kStatusSuccess) return status;
   return suite.protect(block, kLevelMacAndEncryption, key);
 }
 
 // Format with the suite's chain: V10000 at level 0, the reply not verified.
-uint32_t FormatToken(const TokenSuite& suite, TokenConnection* connection,
-                     const char* password) {
+TokenStatus FormatToken(const TokenSuite& suite, TokenConnection* connection,
+                        const char* password) {
   size_t length = 0;
   if (!PasswordFits(password, &length)) return kStatusInvalidParameter;
   SecureBlock block;
   StartRequest(&block, suite.format, kLevelNone, 0);
-  const uint32_t status = suite.passwordChain(password, BlockData(&block), nullptr);
+  const TokenStatus status = suite.passwordChain(password, BlockData(&block), nullptr);
   if (status != kStatusSuccess) {
     SecureWipe(&block, sizeof(block));
     return status;
@@ -49,20 +49,20 @@ uint32_t FormatToken(const TokenSuite& suite, TokenConnection* connection,
 
 }  // namespace
 
-uint32_t FormatTokenGost(TokenConnection* connection, const char* password) {
+TokenStatus FormatTokenGost(TokenConnection* connection, const char* password) {
   return FormatToken(kGostSuite, connection, password);
 }
 
-uint32_t FormatTokenKupyna(TokenConnection* connection, const char* password) {
+TokenStatus FormatTokenKupyna(TokenConnection* connection, const char* password) {
   return FormatToken(kDstuSuite, connection, password);
 }
 
-uint32_t LoginToken(TokenConnection* connection, const char* password) {
+TokenStatus LoginToken(TokenConnection* connection, const char* password) {
   size_t length = 0;
   if (!PasswordFits(password, &length)) return kStatusInvalidParameter;
 
   DeviceInfoRecord info;
-  uint32_t status = ReadDeviceInfo(connection, &info);
+  TokenStatus status = ReadDeviceInfo(connection, &info);
   if (status != kStatusSuccess) return status;
   connection->flags = ConnectionFlags(info.flags);
 
@@ -84,10 +84,10 @@ uint32_t LoginToken(TokenConnection* connection, const char* password) {
   return status;
 }
 
-uint32_t LogoutToken(TokenConnection* connection) {
+TokenStatus LogoutToken(TokenConnection* connection) {
   SecureBlock block;
   StartRequest(&block, TokenCommand::Logout, kLevelNone, 0);
-  const uint32_t status = SendUnverified(connection, &block);
+  const TokenStatus status = SendUnverified(connection, &block);
   if (status != kStatusSuccess) return status;
   SecureWipe(connection->sessionKey, sizeof(connection->sessionKey));
   connection->sessionOpen = 0;

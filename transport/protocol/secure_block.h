@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "transport/protocol/token_command.h"
+#include "transport/protocol/token_status.h"
 
 constexpr uint32_t kDstuSuiteFlag = 0x08000000;
 
@@ -112,7 +113,10 @@ inline uint8_t* BlockMac(SecureBlock* block, uint32_t flags) {
   return block->bytes + layout.blockSize - layout.macSize;
 }
 
-inline uint8_t BlockStatus(const SecureBlock* block) { return block->bytes[3]; }
+// The token's status byte of a reply, in the status numbering.
+inline TokenStatus BlockStatus(const SecureBlock* block) {
+  return static_cast<TokenStatus>(block->bytes[3]);
+}
 
 // Zeroes the whole block and fills the request header; the sender then fills
 // the data (unused bytes stay zero) and protects the block.

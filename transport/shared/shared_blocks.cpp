@@ -138,7 +138,7 @@ void ReleaseTransportObjects() {
   CloseNamedMutex(mutex);
 }
 
-uint32_t LockSharedBlocks() { return TakeGlobalMutex() ? kStatusSuccess : kStatusBusy; }
+TokenStatus LockSharedBlocks() { return TakeGlobalMutex() ? kStatusSuccess : kStatusBusy; }
 
 void UnlockSharedBlocks() { GiveGlobalMutex(); }
 

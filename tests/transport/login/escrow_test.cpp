@@ -20,9 +20,9 @@ struct EscrowSuite {
   const char* name;
   Suite suite;
   uint32_t flags;
-  uint32_t (*escrow)(SessionSlot*, const char*, TokenConnection*);
-  uint32_t (*recover)(const char*, TokenConnection*, const SessionSlot*);
-  uint32_t (*fetch)(TokenConnection*, uint8_t*);
+  TokenStatus (*escrow)(SessionSlot*, const char*, TokenConnection*);
+  TokenStatus (*recover)(const char*, TokenConnection*, const SessionSlot*);
+  TokenStatus (*fetch)(TokenConnection*, uint8_t*);
 };
 
 const EscrowSuite kSuites[] = {
