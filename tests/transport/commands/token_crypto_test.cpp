@@ -392,18 +392,18 @@ TEST_P(CryptoCommands, RefusalsSendNothing) {
   struct Refusal {
     const char* name;
     uint8_t version;
-    std::function<uint32_t(TokenConnection*)> send;
-    uint32_t answer;
+    std::function<TokenStatus(TokenConnection*)> send;
+    TokenStatus answer;
   };
   const Refusal cases[] = {
-      {"GenerateValue below version 7", 6, [](TokenConnection* c) { return GenerateTokenValue(c, gBuffer); }, 20},
-      {"Transform 64 of no unit", 13, [](TokenConnection* c) { return TokenTransform64(c, gBuffer, 0, 0xC0); }, 8},
-      {"Transform 64 past the block", 13, [max64](TokenConnection* c) { return TokenTransform64(c, gBuffer, max64 + 1, 0xC0); }, 8},
-      {"TransformSealed past the block", 13, [max64](TokenConnection* c) { return TokenTransformSealed64(c, gBuffer, max64 + 1, 0xC0); }, 8},
-      {"Transform 256 of no unit", 13, [](TokenConnection* c) { return TokenTransform256(c, gBuffer, 0, 0x40); }, 8},
-      {"Transform 256 past the block", 13, [max256](TokenConnection* c) { return TokenTransform256(c, gBuffer, max256 + 1, 0x40); }, 8},
-      {"SetDke selector 0", 13, [](TokenConnection* c) { return WriteTokenDke(c, 0, gBuffer); }, 8},
-      {"SetDke selector 4", 13, [](TokenConnection* c) { return WriteTokenDke(c, 4, gBuffer); }, 8},
+      {"GenerateValue below version 7", 6, [](TokenConnection* c) { return GenerateTokenValue(c, gBuffer); }, kStatusInvalidRequest},
+      {"Transform 64 of no unit", 13, [](TokenConnection* c) { return TokenTransform64(c, gBuffer, 0, 0xC0); }, kStatusInvalidParameter},
+      {"Transform 64 past the block", 13, [max64](TokenConnection* c) { return TokenTransform64(c, gBuffer, max64 + 1, 0xC0); }, kStatusInvalidParameter},
+      {"TransformSealed past the block", 13, [max64](TokenConnection* c) { return TokenTransformSealed64(c, gBuffer, max64 + 1, 0xC0); }, kStatusInvalidParameter},
+      {"Transform 256 of no unit", 13, [](TokenConnection* c) { return TokenTransform256(c, gBuffer, 0, 0x40); }, kStatusInvalidParameter},
+      {"Transform 256 past the block", 13, [max256](TokenConnection* c) { return TokenTransform256(c, gBuffer, max256 + 1, 0x40); }, kStatusInvalidParameter},
+      {"SetDke selector 0", 13, [](TokenConnection* c) { return WriteTokenDke(c, 0, gBuffer); }, kStatusInvalidParameter},
+      {"SetDke selector 4", 13, [](TokenConnection* c) { return WriteTokenDke(c, 4, gBuffer); }, kStatusInvalidParameter},
   };
   for (const Refusal& test : cases) {
     SCOPED_TRACE(test.name);

@@ -267,7 +267,7 @@ TEST_F(DeviceQueries, DeviceInfoFailuresAreNotRepeated) {
   };
   const Case cases[] = {
       {FaultKind::kBusyStatus, 0, kStatusBusy},
-      {FaultKind::kForceStatus, 21, 21},
+      {FaultKind::kForceStatus, kStatusNotAuthenticated, kStatusNotAuthenticated},
       {FaultKind::kDropReply, 0, kStatusSendFailed},
   };
   for (const Case& c : cases) {
@@ -323,7 +323,7 @@ TEST_F(DeviceQueries, JournalIsReadUpToItsEnd) {
     ASSERT_EQ(read.size(), 3u);
     EXPECT_EQ(read[1].recordValue, 0x12345678u);
     EXPECT_EQ(read[1].operation, 3);
-    EXPECT_EQ(read[1].status, 23);
+    EXPECT_EQ(read[1].status, kStatusWrongPassword);
     EXPECT_EQ(read[1].detail, 2);
     EXPECT_EQ(read[2].operation, 5);
     EXPECT_EQ(token_->CountCommand(kReadJournal), 4u);
@@ -400,8 +400,8 @@ TEST_F(DeviceQueries, JournalAndStateRequestsOnTheWire) {
   JournalRecord record = {0x01020304, 1, 2, 3};
   EXPECT_EQ(ReadJournalRecord(connection_, 0xFE, &record), kStatusNoMoreJournalRecords);
   EXPECT_EQ(record.recordValue, 0x01020304u);
-  reply[2] = 23;
-  EXPECT_EQ(QueryDeviceStatus(connection_, 0x7C), 23u);
+  reply[2] = kStatusWrongPassword;
+  EXPECT_EQ(QueryDeviceStatus(connection_, 0x7C), kStatusWrongPassword);
 
   const std::vector<fake_pcsc::TransmitRecord> sent = pcsc_.Transmits();
   ASSERT_EQ(sent.size(), 2u);
