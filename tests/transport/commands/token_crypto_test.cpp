@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/byte_order.h"
+#include "tests/common/reader_mutex_holder.h"
 #include "tests/transport/commands/scripted_session_token.h"
 #include "transport/link/busy_pause.h"
 #include "transport/shared/shared_blocks.h"
@@ -83,7 +84,7 @@ TEST_P(CryptoCommands, SignSendsTheHashInEveryChunkAndJoinsThePieces) {
     ExpectProtected(token.requests()[chunk], 0x2C, static_cast<uint8_t>(0x80 | chunk));
     EXPECT_EQ(token.requests()[chunk].data, Field(hash, payload));
   }
-  EXPECT_TRUE(crypto_test::MutexIsFree(token.mutexName()));
+  EXPECT_TRUE(ReaderMutexIsFree(token.mutexName()));
 }
 
 TEST_P(CryptoCommands, AgreementResendsOnlyTheBusyChunk) {
@@ -160,7 +161,7 @@ TEST_P(CryptoCommands, LongKeyingDataIsRefusedBeforeTheMutex) {
   const std::vector<uint8_t> keying(96, 2);
   SetNamedMutexWaitForTesting(1);
   {
-    crypto_test::MutexHolder holder(token.mutexName());
+    ReaderMutexHolder holder(token.mutexName());
     ASSERT_TRUE(holder.held());
     EXPECT_EQ(SendAgreementMessage(token.connection(), peer.data(), keying.data(), 96, 0),
               kStatusInvalidParameter);
@@ -235,7 +236,7 @@ TEST_P(CryptoCommands, RepliesBelowTheMinimumLevelOrWithAWrongMacGive40) {
           if (!accepted || status != kStatusSuccess) {
             EXPECT_EQ(token.requests().size(), 1u);  // a failed chunk ends it
           }
-          EXPECT_TRUE(crypto_test::MutexIsFree(token.mutexName()));
+          EXPECT_TRUE(ReaderMutexIsFree(token.mutexName()));
         }
       }
     }
@@ -265,7 +266,7 @@ TEST_P(CryptoCommands, TokenStatusIsTheAnswerAndLeavesOutputsAlone) {
       EXPECT_EQ(token.requests().size(), 1u);
       EXPECT_TRUE(gPauses.empty());
       for (uint8_t byte : gBuffer) ASSERT_EQ(byte, 0x5A);
-      EXPECT_TRUE(crypto_test::MutexIsFree(token.mutexName()));
+      EXPECT_TRUE(ReaderMutexIsFree(token.mutexName()));
     }
   }
 }
@@ -278,7 +279,7 @@ TEST_P(CryptoCommands, FailedTransmissionIsAnsweredAndReleasesTheMutex) {
     token.pcsc().InjectFailure(fake_pcsc::Call::kTransmit, 0x80100016);
     EXPECT_EQ(test.send(token.connection()), kStatusSendFailed);
     EXPECT_TRUE(token.requests().empty());
-    EXPECT_TRUE(crypto_test::MutexIsFree(token.mutexName()));
+    EXPECT_TRUE(ReaderMutexIsFree(token.mutexName()));
   }
 }
 
@@ -410,7 +411,7 @@ TEST_P(CryptoCommands, RefusalsSendNothing) {
     SessionToken token(flags(), test.version);
     EXPECT_EQ(test.send(token.connection()), test.answer);
     EXPECT_TRUE(token.requests().empty());
-    EXPECT_TRUE(crypto_test::MutexIsFree(token.mutexName()));
+    EXPECT_TRUE(ReaderMutexIsFree(token.mutexName()));
   }
   SessionToken token(flags(), 7);
   EXPECT_EQ(GenerateTokenValue(token.connection(), gBuffer), kStatusSuccess);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/token_wire_codes.h"
+#include "tests/common/reader_mutex_holder.h"
 #include "tests/transport/commands/scripted_session_token.h"
 #include "transport/shared/shared_blocks.h"
 #include "transport/commands/token_random.h"
@@ -20,7 +22,6 @@ using crypto_test::Reply;
 using crypto_test::Request;
 using crypto_test::SessionToken;
 
-constexpr uint8_t kGetRandom = 0x0A;
 
 struct Sample {
   uint8_t count;
@@ -115,7 +116,7 @@ TEST_P(RandomSamples, FollowTheSampleRules) {
     EXPECT_EQ(ReadRandom(connection, output.data(), test.length), test.answer);
     ASSERT_EQ(token.requests().size(), test.requests);
     for (const Request& request : token.requests()) {
-      EXPECT_EQ(request.command, kGetRandom);
+      EXPECT_EQ(request.command, wire::kGetRandom);
       EXPECT_EQ(request.level, 0);
       EXPECT_EQ(request.parameter, 0);
       EXPECT_EQ(request.data, std::vector<uint8_t>(token.payload(), 0));
@@ -129,7 +130,7 @@ TEST_P(RandomSamples, FollowTheSampleRules) {
     EXPECT_EQ(connection->lastSampleLength, test.lastSample.size());
     EXPECT_EQ(Head({connection->lastSample, connection->lastSample + 8}, test.lastSample.size()),
               test.lastSample);
-    EXPECT_TRUE(crypto_test::MutexIsFree(token.mutexName()));
+    EXPECT_TRUE(ReaderMutexIsFree(token.mutexName()));
   }
 }
 
@@ -155,7 +156,7 @@ TEST_P(RandomSamples, HeldReaderMutexSendsNothing) {
   SessionToken token(GetParam(), 10);
   SetNamedMutexWaitForTesting(1);
   {
-    crypto_test::MutexHolder holder(token.mutexName());
+    ReaderMutexHolder holder(token.mutexName());
     ASSERT_TRUE(holder.held());
     uint8_t output[8];
     EXPECT_EQ(ReadRandom(token.connection(), output, sizeof(output)), kStatusBusy);
