@@ -1,10 +1,13 @@
-// What other connections need to share a login: the session key wrapped
-// under a hash of the password in the token's session slot, with a check
-// value that tells whether a password unwraps it.
+// Sharing one login between connections: after a login the session key is
+// left in the token's session slot, enciphered under a key that only the
+// password gives, beside a hash of the key itself; another connection that
+// knows the password deciphers it and checks it against that hash before it
+// uses it, so a wrong password is told apart from a right one without any
+// exchange with the token.
 //
-// wrappedSessionKey = the session key enciphered in ECB under H(password)
-// (a single hash, not the chain): four GOST 28147-89 blocks, or one
-// Kalyna-256/256 block. checkValue = H(session key).
+// The wrapping key is H(password) once (not the chain), the cipher is the
+// suite's ECB (four GOST 28147-89 blocks or one Kalyna-256/256 block), and
+// checkValue = H(session key).
 //
 // The callers hold the reader mutex and the global mutex around each of
 // these.

@@ -1,5 +1,6 @@
-// Formatting a token with a new password, logging a connection in (the token
-// answers with a fresh session key) and out.
+// The three password exchanges of a connection: Format gives the token a new
+// password, Login proves the password and receives a new session key from
+// the token, Logout ends the session.
 //
 // The callers hold the connection's reader mutex around each of these; the
 // operations take no lock of their own beyond the one of each exchange.
