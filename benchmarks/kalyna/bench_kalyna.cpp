@@ -14,9 +14,9 @@ constexpr size_t kMiB = 1 << 20;
 KalynaContext* Keyed(uint32_t blockBits, uint32_t keyBits) {
   KalynaContext* context = KalynaNew();
   std::vector<uint8_t> key(keyBits / 8, 0x2B);
-  KalynaSetParam(context, &blockBits, 2);
-  KalynaSetParam(context, &keyBits, 3);
-  KalynaSetParam(context, key.data(), 4);
+  KalynaSetParam(context, &blockBits, kKalynaParamBlockBits);
+  KalynaSetParam(context, &keyBits, kKalynaParamKeyBits);
+  KalynaSetParam(context, key.data(), kKalynaParamKey);
   return context;
 }
 
@@ -73,9 +73,9 @@ void BM_ProtectBlock(benchmark::State& state) {
   const uint32_t macBits = 64;
   for (auto _ : state) {
     KalynaContext* context = Keyed(256, 256);
-    KalynaSetParam(context, &macBits, 6);
+    KalynaSetParam(context, &macBits, kKalynaParamMacBits);
     KalynaMac(data, 512, context);
-    KalynaGetParam(context, mac, 7);
+    KalynaGetParam(context, mac, kKalynaParamMac);
     benchmark::DoNotOptimize(mac);
     KalynaFree(context);
   }

@@ -63,9 +63,9 @@ void BM_KalynaNewKeyFree(benchmark::State& state) {
   const uint32_t bits = 256;
   for (auto _ : state) {
     KalynaContext* context = KalynaNew();
-    KalynaSetParam(context, &bits, 2);
-    KalynaSetParam(context, &bits, 3);
-    KalynaSetParam(context, kKey, 4);
+    KalynaSetParam(context, &bits, kKalynaParamBlockBits);
+    KalynaSetParam(context, &bits, kKalynaParamKeyBits);
+    KalynaSetParam(context, kKey, kKalynaParamKey);
     benchmark::DoNotOptimize(context);
     KalynaFree(context);
   }

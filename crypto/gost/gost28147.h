@@ -4,6 +4,16 @@
 // (code 2) and the key (code 1), run ECB or one MAC, and wipe it with
 // SecureWipe when done, since it holds the key. Every context function
 // answers 1 on success and 0 on refusal; a refused call changes nothing.
+//
+// Table-driven: each round looks up four 32-bit entries of roundTables
+// (4 KiB) at indexes taken from the round's input, that is from the data and
+// the key. Nothing branches on them, but which cache lines a call touches
+// depends on them, so a program on the same machine that watches the cache
+// may learn key bits: this code is not constant-time against such an
+// attacker. That is accepted for its uses here: the keys are session keys
+// that live for one login and keys derived from a password, and what the
+// block protection guards against is the reader and the line to the token,
+// not a program that shares the processor's caches.
 #pragma once
 
 #include <cstddef>

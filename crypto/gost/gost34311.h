@@ -8,6 +8,12 @@
 //
 // Values of 32 bytes are 256-bit little-endian numbers (byte 0 least
 // significant).
+//
+// Table-driven, through the GOST 28147-89 round tables: the step function
+// enciphers with keys derived from the message, so the cache lines it
+// touches depend on the message (a password, a password value, a session
+// key). Not constant-time against a program on the same machine that
+// watches the cache; see crypto/gost/gost28147.h for why that is accepted.
 #pragma once
 
 #include <cstddef>

@@ -4,16 +4,35 @@
 //
 // Every function answers 1 for success and 0 for failure.
 //
-// Set codes: 1 S-box set (1,024 bytes), 2 block length in bits (u32),
-// 3 key length in bits (u32), 4 key, 5 IV, 6 MAC length in bits (u32),
-// 7 expected MAC, 11 context image (37,696 bytes), 12 counter start (u64).
-// Get codes: 2 block length, 3 key length, 7 MAC, 8 encryption round keys,
-// 9 decryption round keys, 10 image size (u32), 11 context image.
+// Table-driven: a round is eight lookups per column in 2 KiB tables of
+// 64-bit entries (the S-boxes and the MDS multiplication folded together),
+// indexed by bytes of the state, that is of the data and the key. Which
+// cache lines a call touches therefore depends on secrets: not constant-time
+// against a program on the same machine that watches the cache. Accepted for
+// the same reason as GOST's (crypto/gost/gost28147.h): session keys and
+// password-derived keys on the user's own machine.
 #pragma once
 
 #include <cstdint>
 
 struct KalynaContext;
+
+// Parameter codes of KalynaSetParam (S) and KalynaGetParam (G). Lengths are
+// u32 values in bits.
+enum KalynaParam : uint32_t {
+  kKalynaParamSBoxes = 1,        // S: 1,024-byte S-box set
+  kKalynaParamBlockBits = 2,     // S, G: block length
+  kKalynaParamKeyBits = 3,       // S, G: key length
+  kKalynaParamKey = 4,           // S: the key
+  kKalynaParamIv = 5,            // S: the IV
+  kKalynaParamMacBits = 6,       // S: MAC length
+  kKalynaParamMac = 7,           // S: the expected MAC; G: the MAC
+  kKalynaParamEncRoundKeys = 8,  // G: encryption round keys
+  kKalynaParamDecRoundKeys = 9,  // G: decryption round keys
+  kKalynaParamImageSize = 10,    // G: the context image's size (u32)
+  kKalynaParamImage = 11,        // S, G: the context image (37,696 bytes)
+  kKalynaParamCounterStart = 12, // S: counter start (u64)
+};
 
 // A zeroed context holding the standard S-boxes and tables; none when memory is short.
 KalynaContext* KalynaNew();

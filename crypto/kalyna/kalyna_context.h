@@ -23,22 +23,6 @@ enum : uint32_t {
   kKalynaExpectedMac = 0x80,
 };
 
-// Parameter codes of KalynaSetParam and KalynaGetParam.
-enum : uint32_t {
-  kKalynaParamSBoxes = 1,
-  kKalynaParamBlockBits = 2,
-  kKalynaParamKeyBits = 3,
-  kKalynaParamKey = 4,
-  kKalynaParamIv = 5,
-  kKalynaParamMacBits = 6,
-  kKalynaParamMac = 7,
-  kKalynaParamEncRoundKeys = 8,
-  kKalynaParamDecRoundKeys = 9,
-  kKalynaParamImageSize = 10,
-  kKalynaParamImage = 11,
-  kKalynaParamCounterStart = 12,
-};
-
 constexpr uint32_t kKalynaMaxBlockWords = 8;
 constexpr uint32_t kKalynaMaxRoundKeys = 19;
 

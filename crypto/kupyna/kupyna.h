@@ -9,6 +9,13 @@
 // first bit is the most significant bit of the first byte. An update may end
 // inside a byte; its remaining low bits are ignored and the next update
 // continues right after the last bit taken.
+//
+// Table-driven, like Kalyna: each round looks up 64-bit entries of eight
+// 256-entry tables at indexes taken from the state, so the cache lines a
+// hash touches depend on the message (a password, a password value, a
+// session key). Not constant-time against a program on the same machine
+// that watches the cache; accepted for the reason given in
+// crypto/gost/gost28147.h.
 #pragma once
 
 #include <cstdint>

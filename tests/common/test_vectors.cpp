@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
+
+#include "tests/common/hex.h"
 
 std::string TestVector::Get(const std::string& name) const {
   auto it = fields.find(name);
@@ -55,4 +58,40 @@ std::vector<TestVector> LoadPublishedVectors(const std::string& algorithm) {
     if (vector.Get("algorithm") == algorithm) matching.push_back(vector);
   }
   return matching;
+}
+
+std::vector<ProtectedBlockCase> LoadProtectedBlocks() {
+  std::vector<ProtectedBlockCase> cases;
+  std::ifstream file(TestDataPath("protected-blocks.txt"));
+  if (!file) {
+    ADD_FAILURE() << "cannot read " << TestDataPath("protected-blocks.txt");
+    return cases;
+  }
+  std::vector<uint8_t> key;
+  std::string line;
+  while (std::getline(file, line)) {
+    std::istringstream words(line);
+    std::string first;
+    if (!(words >> first) || first[0] == '#') continue;
+    std::string value;
+    words >> value;
+    if (first == "KEY") {
+      key = HexToBytes(value);
+    } else if (first == "plain" && !cases.empty()) {
+      cases.back().plain = HexToBytes(value);
+    } else if (first == "protected" && !cases.empty()) {
+      cases.back().sealed = HexToBytes(value);
+    } else {
+      // "gost level=1 direction=2"
+      ProtectedBlockCase next;
+      next.suite = first;
+      next.key = key;
+      std::string direction;
+      words >> direction;
+      next.level = std::stoi(value.substr(value.find('=') + 1));
+      next.direction = std::stoi(direction.substr(direction.find('=') + 1));
+      cases.push_back(next);
+    }
+  }
+  return cases;
 }

@@ -118,8 +118,8 @@ TEST_P(KalynaVariantTest, EcbRoundTripsWithStandardAndCallerSBoxes) {
 
   const size_t keysBytes = 8 * variant()->roundKeyCount * variant()->blockWords;
   std::vector<uint8_t> standardKeys(keysBytes), ownKeys(keysBytes);
-  ASSERT_EQ(1, KalynaGetParam(standard.get(), standardKeys.data(), 8));
-  ASSERT_EQ(1, KalynaGetParam(own.get(), ownKeys.data(), 8));
+  ASSERT_EQ(1, KalynaGetParam(standard.get(), standardKeys.data(), kKalynaParamEncRoundKeys));
+  ASSERT_EQ(1, KalynaGetParam(own.get(), ownKeys.data(), kKalynaParamEncRoundKeys));
   EXPECT_NE(standardKeys, ownKeys);
 }
 

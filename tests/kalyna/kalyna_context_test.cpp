@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 
 #include "common/byte_order.h"
 #include "crypto/kalyna/gf_tables.h"
@@ -16,7 +17,7 @@ constexpr KalynaShape kSuite = {256, 256};
 
 std::vector<uint8_t> Export(KalynaContext* context) {
   std::vector<uint8_t> image(kKalynaImageSize);
-  EXPECT_EQ(1, KalynaGetParam(context, image.data(), 11));
+  EXPECT_EQ(1, KalynaGetParam(context, image.data(), kKalynaParamImage));
   return image;
 }
 
@@ -34,7 +35,7 @@ std::vector<uint8_t> Xor(std::vector<uint8_t> a, const std::vector<uint8_t>& b) 
 
 std::vector<uint8_t> GetMac(KalynaContext* context, size_t bytes) {
   std::vector<uint8_t> mac(bytes + 4, 0xCC);
-  EXPECT_EQ(1, KalynaGetParam(context, mac.data(), 7));
+  EXPECT_EQ(1, KalynaGetParam(context, mac.data(), kKalynaParamMac));
   for (size_t i = bytes; i < mac.size(); ++i) EXPECT_EQ(mac[i], 0xCC) << "written past the MAC";
   mac.resize(bytes);
   return mac;
@@ -52,7 +53,7 @@ TEST(KalynaContext, NewContextHoldsTheStandardTablesAndNothingElse) {
   EXPECT_EQ(0, std::memcmp(image.data() + offsetof(KalynaContext, encTables), StandardEncTables, 16384));
   EXPECT_EQ(0, std::memcmp(image.data() + offsetof(KalynaContext, decTables), StandardDecTables, 16384));
   uint32_t size = 0;
-  EXPECT_EQ(1, KalynaGetParam(context.get(), &size, 10));
+  EXPECT_EQ(1, KalynaGetParam(context.get(), &size, kKalynaParamImageSize));
   EXPECT_EQ(size, 37696u);
 }
 
@@ -65,9 +66,9 @@ TEST(KalynaContext, BlockLengths) {
                         {127, 0},   {192, 0},   {320, 0},   {576, 0},   {1024, 0},  {0, 0}};
   for (const Case& c : cases) {
     KalynaPtr context(KalynaNew());
-    ASSERT_EQ(c.readBack != 0, SetU32(context.get(), 2, c.bits) == 1) << c.bits;
+    ASSERT_EQ(c.readBack != 0, SetU32(context.get(), kKalynaParamBlockBits, c.bits) == 1) << c.bits;
     uint32_t bits = 0xDEAD;
-    EXPECT_EQ(c.readBack != 0, KalynaGetParam(context.get(), &bits, 2) == 1) << c.bits;
+    EXPECT_EQ(c.readBack != 0, KalynaGetParam(context.get(), &bits, kKalynaParamBlockBits) == 1) << c.bits;
     EXPECT_EQ(bits, c.readBack ? c.readBack : 0xDEAD) << c.bits;
   }
 }
@@ -84,17 +85,17 @@ TEST(KalynaContext, KeyLengths) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.blockBits) + "/" + std::to_string(c.keyBits));
     KalynaPtr context(KalynaNew());
-    ASSERT_EQ(1, SetU32(context.get(), 2, c.blockBits));
-    EXPECT_EQ(c.accepted, SetU32(context.get(), 3, c.keyBits) == 1);
+    ASSERT_EQ(1, SetU32(context.get(), kKalynaParamBlockBits, c.blockBits));
+    EXPECT_EQ(c.accepted, SetU32(context.get(), kKalynaParamKeyBits, c.keyBits) == 1);
     uint32_t bits = 0;
-    EXPECT_EQ(c.accepted, KalynaGetParam(context.get(), &bits, 3) == 1);
+    EXPECT_EQ(c.accepted, KalynaGetParam(context.get(), &bits, kKalynaParamKeyBits) == 1);
     EXPECT_EQ(c.accepted, (StateBits(context.get()) & kKalynaKeySize) != 0);
     if (c.accepted) {
       EXPECT_EQ(bits, c.keyBits / 64 * 64);
     }
   }
   KalynaPtr noBlock(KalynaNew());
-  EXPECT_EQ(0, SetU32(noBlock.get(), 3, 256));
+  EXPECT_EQ(0, SetU32(noBlock.get(), kKalynaParamKeyBits, 256));
 }
 
 TEST(KalynaContext, CallsOutOfOrderAreRefused) {
@@ -103,23 +104,32 @@ TEST(KalynaContext, CallsOutOfOrderAreRefused) {
   uint8_t buffer[64] = {};
   uint8_t out[1216] = {};
   const uint64_t start = 1;
-  EXPECT_EQ(0, KalynaSetParam(c, buffer, 5));     // IV before the block size
-  EXPECT_EQ(0, SetU32(c, 6, 64));                 // MAC length before the block size
-  ASSERT_EQ(1, SetU32(c, 2, 256));
-  EXPECT_EQ(0, KalynaSetParam(c, buffer, 4));     // key before the key size
-  EXPECT_EQ(0, KalynaSetParam(c, buffer, 7));     // expected MAC before its length
-  ASSERT_EQ(1, SetU32(c, 3, 256));
-  EXPECT_EQ(0, KalynaEncryptEcb(buffer, 1, c));   // no key yet
+  EXPECT_EQ(0, KalynaSetParam(c, buffer, kKalynaParamIv));  // IV before the block size
+  EXPECT_EQ(0, SetU32(c, kKalynaParamMacBits, 64));  // MAC length before the block size
+  ASSERT_EQ(1, SetU32(c, kKalynaParamBlockBits, 256));
+  EXPECT_EQ(0, KalynaSetParam(c, buffer, kKalynaParamKey));  // key before the key size
+  EXPECT_EQ(0, KalynaSetParam(c, buffer, kKalynaParamMac));  // expected MAC before its length
+  ASSERT_EQ(1, SetU32(c, kKalynaParamKeyBits, 256));
+  EXPECT_EQ(0, KalynaEncryptEcb(buffer, 1, c));  // no key yet
   EXPECT_EQ(0, KalynaDecryptEcb(buffer, 1, c));
   EXPECT_EQ(0, KalynaMac(buffer, 256, c));
-  EXPECT_EQ(0, KalynaGetParam(c, out, 8));
-  EXPECT_EQ(0, KalynaGetParam(c, out, 9));
-  EXPECT_EQ(0, KalynaGetParam(c, out, 7));
-  EXPECT_EQ(0, KalynaSetParam(c, &start, 12));
-  ASSERT_EQ(1, KalynaSetParam(c, buffer, 4));
-  EXPECT_EQ(0, KalynaSetParam(c, &start, 12));    // no IV
-  for (uint32_t code : {0u, 8u, 9u, 10u, 13u, 0xFFFFFFFFu}) EXPECT_EQ(0, KalynaSetParam(c, buffer, code)) << code;
-  for (uint32_t code : {0u, 1u, 4u, 5u, 6u, 12u, 13u}) EXPECT_EQ(0, KalynaGetParam(c, out, code)) << code;
+  EXPECT_EQ(0, KalynaGetParam(c, out, kKalynaParamEncRoundKeys));
+  EXPECT_EQ(0, KalynaGetParam(c, out, kKalynaParamDecRoundKeys));
+  EXPECT_EQ(0, KalynaGetParam(c, out, kKalynaParamMac));
+  EXPECT_EQ(0, KalynaSetParam(c, &start, kKalynaParamCounterStart));
+  ASSERT_EQ(1, KalynaSetParam(c, buffer, kKalynaParamKey));
+  EXPECT_EQ(0, KalynaSetParam(c, &start, kKalynaParamCounterStart));  // no IV
+  // Codes that only the other direction knows, and codes that neither knows.
+  for (uint32_t code : std::initializer_list<uint32_t>{
+           0, kKalynaParamEncRoundKeys, kKalynaParamDecRoundKeys, kKalynaParamImageSize, 13,
+           0xFFFFFFFF}) {
+    EXPECT_EQ(0, KalynaSetParam(c, buffer, code)) << code;
+  }
+  for (uint32_t code : std::initializer_list<uint32_t>{
+           0, kKalynaParamSBoxes, kKalynaParamKey, kKalynaParamIv, kKalynaParamMacBits,
+           kKalynaParamCounterStart, 13}) {
+    EXPECT_EQ(0, KalynaGetParam(c, out, code)) << code;
+  }
   // A MAC on a context without key changes nothing, macStarted included.
   KalynaPtr fresh(KalynaNew());
   EXPECT_EQ(0, KalynaMac(buffer, 8, fresh.get()));
@@ -130,23 +140,23 @@ TEST(KalynaContext, SizeChangesDropWhatDependsOnThem) {
   KalynaPtr context = MakeKeyed(kSuite, Counting(32));
   KalynaContext* c = context.get();
   const std::vector<uint8_t> iv(32, 7);
-  ASSERT_EQ(1, KalynaSetParam(c, iv.data(), 5));
-  ASSERT_EQ(1, SetU32(c, 6, 64));
-  ASSERT_EQ(1, KalynaSetParam(c, iv.data(), 7));
+  ASSERT_EQ(1, KalynaSetParam(c, iv.data(), kKalynaParamIv));
+  ASSERT_EQ(1, SetU32(c, kKalynaParamMacBits, 64));
+  ASSERT_EQ(1, KalynaSetParam(c, iv.data(), kKalynaParamMac));
   ASSERT_EQ(1, KalynaMac(iv.data(), 256, c));
   EXPECT_EQ(StateBits(c), 0xFFu);
 
-  ASSERT_EQ(1, SetU32(c, 3, 512));  // the key size again drops only the key
+  ASSERT_EQ(1, SetU32(c, kKalynaParamKeyBits, 512));  // the key size again drops only the key
   EXPECT_EQ(StateBits(c), 0xFFu & ~kKalynaKey);
-  ASSERT_EQ(1, SetU32(c, 3, 256));
-  ASSERT_EQ(1, KalynaSetParam(c, Counting(32).data(), 4));
+  ASSERT_EQ(1, SetU32(c, kKalynaParamKeyBits, 256));
+  ASSERT_EQ(1, KalynaSetParam(c, Counting(32).data(), kKalynaParamKey));
 
-  ASSERT_EQ(1, SetU32(c, 2, 512));  // the block size again keeps only the tables
+  ASSERT_EQ(1, SetU32(c, kKalynaParamBlockBits, 512));  // the block size again keeps only the tables
   EXPECT_EQ(StateBits(c), kKalynaTables | kKalynaBlockSize);
   uint8_t block[64] = {};
   EXPECT_EQ(0, KalynaEncryptEcb(block, 1, c));
-  EXPECT_EQ(0, KalynaGetParam(c, block, 7));
-  EXPECT_EQ(0, KalynaSetParam(c, Counting(64).data(), 4));  // a key needs its size again
+  EXPECT_EQ(0, KalynaGetParam(c, block, kKalynaParamMac));
+  EXPECT_EQ(0, KalynaSetParam(c, Counting(64).data(), kKalynaParamKey));  // a key needs its size again
 }
 
 TEST(KalynaContext, EcbHasNoChainingAndZeroBlocksChangeNothing) {
@@ -164,12 +174,12 @@ TEST(KalynaContext, EcbHasNoChainingAndZeroBlocksChangeNothing) {
 TEST(KalynaContext, SBoxSetKeepsExistingRoundKeys) {
   KalynaPtr context = MakeKeyed(kSuite, Counting(32));
   std::vector<uint8_t> before(15 * 32), after(15 * 32);
-  ASSERT_EQ(1, KalynaGetParam(context.get(), before.data(), 8));
+  ASSERT_EQ(1, KalynaGetParam(context.get(), before.data(), kKalynaParamEncRoundKeys));
   const std::vector<uint8_t> standardCipher = Encrypted(context.get(), Counting(32));
   std::vector<uint8_t> sBoxes(1024);
   for (int i = 0; i < 1024; ++i) sBoxes[i] = StandardSBoxSet[i / 256][255 - i % 256];
-  ASSERT_EQ(1, KalynaSetParam(context.get(), sBoxes.data(), 1));
-  ASSERT_EQ(1, KalynaGetParam(context.get(), after.data(), 8));
+  ASSERT_EQ(1, KalynaSetParam(context.get(), sBoxes.data(), kKalynaParamSBoxes));
+  ASSERT_EQ(1, KalynaGetParam(context.get(), after.data(), kKalynaParamEncRoundKeys));
   EXPECT_EQ(before, after);
   EXPECT_NE(Encrypted(context.get(), Counting(32)), standardCipher);
 }
@@ -188,8 +198,8 @@ TEST(KalynaContext, RoundKeyCodesCopyTheirOwnArray) {
     const size_t keyBytes = shape.blockBits / 8;
     const size_t used = keyCounts[v] * keyBytes;
     std::vector<uint8_t> enc(1216 + 64, 0xCC), dec(1216 + 64, 0xCC);
-    ASSERT_EQ(1, KalynaGetParam(context.get(), enc.data(), 8));
-    ASSERT_EQ(1, KalynaGetParam(context.get(), dec.data(), 9));
+    ASSERT_EQ(1, KalynaGetParam(context.get(), enc.data(), kKalynaParamEncRoundKeys));
+    ASSERT_EQ(1, KalynaGetParam(context.get(), dec.data(), kKalynaParamDecRoundKeys));
     const uint8_t* encImage = image.data() + offsetof(KalynaContext, encRoundKeys);
     const uint8_t* decImage = image.data() + offsetof(KalynaContext, decRoundKeys);
     EXPECT_EQ(0, std::memcmp(enc.data(), encImage, used));
@@ -237,7 +247,7 @@ TEST(KalynaContext, MacOverBitStrings) {
       const std::vector<uint8_t> expected =
           Encrypted(context.get(), Xor(Xor(state, last), Encrypted(context.get(), mask)));
 
-      ASSERT_EQ(1, SetU32(context.get(), 6, static_cast<uint32_t>(n)));
+      ASSERT_EQ(1, SetU32(context.get(), kKalynaParamMacBits, static_cast<uint32_t>(n)));
       ASSERT_EQ(1, KalynaMac(data.data(), bits, context.get()));
       EXPECT_EQ(BytesToHex(GetMac(context.get(), n / 8)), BytesToHex(expected));
       // Bits after the string do not count.
@@ -259,13 +269,13 @@ TEST(KalynaContext, MacOfOneBitAndOfNothing) {
   const std::vector<uint8_t> expected = Encrypted(context.get(), Xor(last, Encrypted(context.get(), mask)));
   ASSERT_EQ(1, KalynaMac(&one, 1, context.get()));
   uint8_t untouched[32] = {};
-  EXPECT_EQ(0, KalynaGetParam(context.get(), untouched, 7));  // a value, but no MAC length yet
-  ASSERT_EQ(1, SetU32(context.get(), 6, 256));
+  EXPECT_EQ(0, KalynaGetParam(context.get(), untouched, kKalynaParamMac));  // a value, but no MAC length yet
+  ASSERT_EQ(1, SetU32(context.get(), kKalynaParamMacBits, 256));
   EXPECT_EQ(GetMac(context.get(), 32), expected);
   // Zero bits: refused, and the value present before is gone.
   EXPECT_EQ(0, KalynaMac(&one, 0, context.get()));
   uint8_t mac[32];
-  EXPECT_EQ(0, KalynaGetParam(context.get(), mac, 7));
+  EXPECT_EQ(0, KalynaGetParam(context.get(), mac, kKalynaParamMac));
   EXPECT_EQ(1u, LoadLe32(Export(context.get()).data() + offsetof(KalynaContext, macStarted)));
 }
 
@@ -276,16 +286,16 @@ TEST(KalynaContext, MacValueIsOneBlockAndZeros) {
   KalynaContext* c = context.get();
   const std::vector<uint8_t> data = Counting(100);
   ASSERT_EQ(1, KalynaMac(data.data(), 800, c));
-  EXPECT_EQ(1, SetU32(c, 6, 384));  // with a value present: 64, 128, 256, 384 or 512 only
-  EXPECT_EQ(0, SetU32(c, 6, 320));
-  ASSERT_EQ(1, SetU32(c, 2, 128));
-  ASSERT_EQ(1, SetU32(c, 3, 128));
-  ASSERT_EQ(1, KalynaSetParam(c, Counting(16).data(), 4));
+  EXPECT_EQ(1, SetU32(c, kKalynaParamMacBits, 384));  // with a value present: 64, 128, 256, 384 or 512 only
+  EXPECT_EQ(0, SetU32(c, kKalynaParamMacBits, 320));
+  ASSERT_EQ(1, SetU32(c, kKalynaParamBlockBits, 128));
+  ASSERT_EQ(1, SetU32(c, kKalynaParamKeyBits, 128));
+  ASSERT_EQ(1, KalynaSetParam(c, Counting(16).data(), kKalynaParamKey));
   ASSERT_EQ(1, KalynaMac(data.data(), 800, c));
   const std::vector<uint8_t> image = Export(c);
   const uint8_t* value = image.data() + offsetof(KalynaContext, macValue);
   EXPECT_EQ(std::vector<uint8_t>(value + 16, value + 64), std::vector<uint8_t>(48, 0));
-  ASSERT_EQ(1, SetU32(c, 6, 128));
+  ASSERT_EQ(1, SetU32(c, kKalynaParamMacBits, 128));
   EXPECT_EQ(GetMac(c, 16), std::vector<uint8_t>(value, value + 16));
 }
 
@@ -293,19 +303,19 @@ TEST(KalynaContext, MacLengths) {
   KalynaPtr context = MakeKeyed(kSuite, Counting(32));
   KalynaContext* c = context.get();
   const std::vector<uint8_t> data = Counting(64);
-  EXPECT_EQ(0, SetU32(c, 6, 384));  // beyond a 256-bit block
-  EXPECT_EQ(0, SetU32(c, 6, 257));
-  EXPECT_EQ(1, SetU32(c, 6, 0));
-  EXPECT_EQ(1, SetU32(c, 6, 64));
-  EXPECT_EQ(1, SetU32(c, 6, 61));   // any length before the first MAC
+  EXPECT_EQ(0, SetU32(c, kKalynaParamMacBits, 384));  // beyond a 256-bit block
+  EXPECT_EQ(0, SetU32(c, kKalynaParamMacBits, 257));
+  EXPECT_EQ(1, SetU32(c, kKalynaParamMacBits, 0));
+  EXPECT_EQ(1, SetU32(c, kKalynaParamMacBits, 64));
+  EXPECT_EQ(1, SetU32(c, kKalynaParamMacBits, 61));  // any length before the first MAC
   ASSERT_EQ(1, KalynaMac(data.data(), 512, c));
   const std::vector<uint8_t> mac61 = GetMac(c, 8);
-  EXPECT_EQ(0, SetU32(c, 6, 61));   // not while a value is present
-  EXPECT_EQ(1, SetU32(c, 6, 64));
+  EXPECT_EQ(0, SetU32(c, kKalynaParamMacBits, 61));  // not while a value is present
+  EXPECT_EQ(1, SetU32(c, kKalynaParamMacBits, 64));
   const std::vector<uint8_t> mac64 = GetMac(c, 8);
   EXPECT_EQ(0, std::memcmp(mac61.data(), mac64.data(), 7));
   EXPECT_EQ(mac61[7], mac64[7] & 0xF8);
-  ASSERT_EQ(1, SetU32(c, 6, 256));
+  ASSERT_EQ(1, SetU32(c, kKalynaParamMacBits, 256));
   // The DSTU suite's block protection: E(E(M1) xor M2 xor E(0)).
   const std::vector<uint8_t> m1(data.begin(), data.begin() + 32), m2(data.begin() + 32, data.end());
   const std::vector<uint8_t> expected =
@@ -315,9 +325,9 @@ TEST(KalynaContext, MacLengths) {
 
 TEST(KalynaContext, ExpectedMacTravelsWithTheImage) {
   KalynaPtr context = MakeKeyed(kSuite, Counting(32));
-  ASSERT_EQ(1, SetU32(context.get(), 6, 20));
+  ASSERT_EQ(1, SetU32(context.get(), kKalynaParamMacBits, 20));
   const uint8_t expected[4] = {1, 2, 3, 4};
-  ASSERT_EQ(1, KalynaSetParam(context.get(), expected, 7));
+  ASSERT_EQ(1, KalynaSetParam(context.get(), expected, kKalynaParamMac));
   const std::vector<uint8_t> image = Export(context.get());
   EXPECT_EQ(0, std::memcmp(image.data() + offsetof(KalynaContext, expectedMac), expected, 3));
   EXPECT_EQ(image[offsetof(KalynaContext, expectedMac) + 3], 0);
@@ -330,12 +340,12 @@ TEST(KalynaContext, ImportedContextWorksWhateverItsSlotsHold) {
   for (KalynaShape shape : kKalynaShapes) {
     SCOPED_TRACE(std::to_string(shape.blockBits) + "/" + std::to_string(shape.keyBits));
     KalynaPtr original = MakeKeyed(shape, Counting(shape.keyBits / 8, 3), sBoxes.data());
-    ASSERT_EQ(1, SetU32(original.get(), 6, shape.blockBits));
+    ASSERT_EQ(1, SetU32(original.get(), kKalynaParamMacBits, shape.blockBits));
     ASSERT_EQ(1, KalynaMac(sBoxes.data(), 777, original.get()));
     std::vector<uint8_t> image = Export(original.get());
     std::memset(image.data() + offsetof(KalynaContext, expandKey), 0xEB, 16);
     KalynaPtr copy(KalynaNew());
-    ASSERT_EQ(1, KalynaSetParam(copy.get(), image.data(), 11));
+    ASSERT_EQ(1, KalynaSetParam(copy.get(), image.data(), kKalynaParamImage));
     EXPECT_EQ(Export(copy.get()), Export(original.get()));
     const std::vector<uint8_t> plain = Counting(shape.blockBits / 8 * 2, 0x77);
     std::vector<uint8_t> a = plain, b = plain;
@@ -357,7 +367,7 @@ TEST(KalynaContext, ImportRefusals) {
   std::vector<uint8_t> noKeySize = good;
   StoreLe32(noKeySize.data(), LoadLe32(good.data()) & ~kKalynaKeySize);
   KalynaPtr target(KalynaNew());
-  EXPECT_EQ(0, KalynaSetParam(target.get(), noKeySize.data(), 11));
+  EXPECT_EQ(0, KalynaSetParam(target.get(), noKeySize.data(), kKalynaParamImage));
   uint8_t block[32] = {};
   EXPECT_EQ(0, KalynaEncryptEcb(block, 1, target.get()));
   EXPECT_EQ(0, KalynaMac(block, 256, target.get()));
@@ -374,13 +384,13 @@ TEST(KalynaContext, ImportRefusals) {
     StoreLe32(image.data() + c.offset, c.value);
     KalynaPtr fresh(KalynaNew());
     const std::vector<uint8_t> before = Export(fresh.get());
-    EXPECT_EQ(0, KalynaSetParam(fresh.get(), image.data(), 11)) << c.offset << " " << c.value;
+    EXPECT_EQ(0, KalynaSetParam(fresh.get(), image.data(), kKalynaParamImage)) << c.offset << " " << c.value;
     EXPECT_EQ(Export(fresh.get()), before);
   }
   std::vector<uint8_t> wrongPair = good;
   StoreLe32(wrongPair.data() + offsetof(KalynaContext, keyWords), 2);
   KalynaPtr fresh(KalynaNew());
-  EXPECT_EQ(0, KalynaSetParam(fresh.get(), wrongPair.data(), 11));
+  EXPECT_EQ(0, KalynaSetParam(fresh.get(), wrongPair.data(), kKalynaParamImage));
   EXPECT_EQ(StateBits(fresh.get()) & kKalynaKeySize, 0u);
 }
 
@@ -409,18 +419,18 @@ TEST(KalynaContext, CounterStartCarriesAcrossTheLowHalf) {
     std::vector<uint8_t> iv(c.x.size() * 8);
     for (size_t i = 0; i < c.x.size(); ++i) StoreLe64(iv.data() + 8 * i, c.x[i]);
     ASSERT_EQ(1, KalynaDecryptEcb(iv.data(), 1, context.get()));
-    ASSERT_EQ(1, KalynaSetParam(context.get(), iv.data(), 5));
-    ASSERT_EQ(1, KalynaSetParam(context.get(), &c.start, 12));
+    ASSERT_EQ(1, KalynaSetParam(context.get(), iv.data(), kKalynaParamIv));
+    ASSERT_EQ(1, KalynaSetParam(context.get(), &c.start, kKalynaParamCounterStart));
     const std::vector<uint8_t> image = Export(context.get());
     for (size_t i = 0; i < c.counter.size(); ++i) {
       EXPECT_EQ(LoadLe64(image.data() + offsetof(KalynaContext, iv) + 8 * i), c.counter[i]) << i;
     }
     EXPECT_EQ(LoadLe32(image.data() + offsetof(KalynaContext, counterBits)), c.shape.blockBits);
-    EXPECT_EQ(0, KalynaSetParam(context.get(), &c.start, 12));  // once per key or IV
-    ASSERT_EQ(1, KalynaSetParam(context.get(), iv.data(), 5));
-    EXPECT_EQ(1, KalynaSetParam(context.get(), &c.start, 12));
-    ASSERT_EQ(1, KalynaSetParam(context.get(), Counting(c.shape.keyBits / 8, 9).data(), 4));
-    EXPECT_EQ(1, KalynaSetParam(context.get(), &c.start, 12));
+    EXPECT_EQ(0, KalynaSetParam(context.get(), &c.start, kKalynaParamCounterStart));  // once per key or IV
+    ASSERT_EQ(1, KalynaSetParam(context.get(), iv.data(), kKalynaParamIv));
+    EXPECT_EQ(1, KalynaSetParam(context.get(), &c.start, kKalynaParamCounterStart));
+    ASSERT_EQ(1, KalynaSetParam(context.get(), Counting(c.shape.keyBits / 8, 9).data(), kKalynaParamKey));
+    EXPECT_EQ(1, KalynaSetParam(context.get(), &c.start, kKalynaParamCounterStart));
   }
 }
 

@@ -35,9 +35,10 @@ inline KalynaPtr MakeKeyed(KalynaShape shape, const std::vector<uint8_t>& key,
                            const uint8_t* sBoxes = nullptr) {
   KalynaPtr context(KalynaNew());
   if (!context) return nullptr;
-  if (sBoxes && !KalynaSetParam(context.get(), sBoxes, 1)) return nullptr;
-  if (!SetU32(context.get(), 2, shape.blockBits) || !SetU32(context.get(), 3, shape.keyBits) ||
-      !KalynaSetParam(context.get(), key.data(), 4)) {
+  if (sBoxes && !KalynaSetParam(context.get(), sBoxes, kKalynaParamSBoxes)) return nullptr;
+  if (!SetU32(context.get(), kKalynaParamBlockBits, shape.blockBits) ||
+      !SetU32(context.get(), kKalynaParamKeyBits, shape.keyBits) ||
+      !KalynaSetParam(context.get(), key.data(), kKalynaParamKey)) {
     return nullptr;
   }
   return context;

@@ -42,7 +42,7 @@ TEST(KalynaNew, ZeroesEverythingButTheTables) {
   KalynaPtr context(KalynaNew());
   ASSERT_TRUE(context);
   std::vector<uint8_t> image(37696);
-  ASSERT_EQ(1, KalynaGetParam(context.get(), image.data(), 11));
+  ASSERT_EQ(1, KalynaGetParam(context.get(), image.data(), kKalynaParamImage));
   EXPECT_EQ(image[0], kKalynaTables);
   for (size_t i = 1; i < offsetof(KalynaContext, sBoxes); ++i) ASSERT_EQ(image[i], 0) << i;
   for (size_t i = offsetof(KalynaContext, reserved2); i < image.size(); ++i) ASSERT_EQ(image[i], 0) << i;
@@ -54,7 +54,7 @@ TEST(KalynaFree, WipesTheWholeRecordBeforeRelease) {
   KalynaContext* context = MakeKeyed({512, 512}, Counting(64), sBoxes.data()).release();
   ASSERT_NE(context, nullptr);
   EXPECT_EQ(allocatedSize, 37696u);
-  ASSERT_EQ(1, SetU32(context, 6, 512));
+  ASSERT_EQ(1, SetU32(context, kKalynaParamMacBits, 512));
   ASSERT_EQ(1, KalynaMac(sBoxes.data(), 4096, context));
   releases = 0;
   KalynaFree(context);

@@ -47,10 +47,10 @@ TEST(KalynaVectors, MacExample) {
     ASSERT_TRUE(context);
     const std::vector<uint8_t> data = HexToBytes(v.Get("input"));
     const std::vector<uint8_t> expected = HexToBytes(v.Get("output"));
-    ASSERT_EQ(1, SetU32(context.get(), 6, static_cast<uint32_t>(8 * expected.size())));
+    ASSERT_EQ(1, SetU32(context.get(), kKalynaParamMacBits, static_cast<uint32_t>(8 * expected.size())));
     ASSERT_EQ(1, KalynaMac(data.data(), 8ull * data.size(), context.get()));
     std::vector<uint8_t> mac(expected.size());
-    ASSERT_EQ(1, KalynaGetParam(context.get(), mac.data(), 7));
+    ASSERT_EQ(1, KalynaGetParam(context.get(), mac.data(), kKalynaParamMac));
     EXPECT_EQ(BytesToHex(mac), v.Get("output"));
   }
 }

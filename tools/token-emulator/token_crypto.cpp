@@ -53,8 +53,9 @@ KalynaContext* KeyKalyna(const CryptoState& crypto) {
   KalynaContext* cipher = KalynaNew();
   const uint32_t bits = 256;
   if (cipher != nullptr &&
-      (KalynaSetParam(cipher, &bits, 2) != 1 || KalynaSetParam(cipher, &bits, 3) != 1 ||
-       KalynaSetParam(cipher, crypto.transformKey, 4) != 1)) {
+      (KalynaSetParam(cipher, &bits, kKalynaParamBlockBits) != 1 ||
+       KalynaSetParam(cipher, &bits, kKalynaParamKeyBits) != 1 ||
+       KalynaSetParam(cipher, crypto.transformKey, kKalynaParamKey) != 1)) {
     KalynaFree(cipher);
     cipher = nullptr;
   }
@@ -283,7 +284,8 @@ void HandleGetTransformResult(TokenCore& core, const Request&, Reply& reply) {
     KalynaContext* cipher = KeyKalyna(crypto);
     const uint32_t bits = 256;
     ok = cipher != nullptr && KalynaMac(plain.data(), 8 * plain.size(), cipher) == 1 &&
-         KalynaSetParam(cipher, &bits, 6) == 1 && KalynaGetParam(cipher, reply.data, 7) == 1;
+         KalynaSetParam(cipher, &bits, kKalynaParamMacBits) == 1 &&
+         KalynaGetParam(cipher, reply.data, kKalynaParamMac) == 1;
     KalynaFree(cipher);
   } else {
     Gost28147Context cipher;

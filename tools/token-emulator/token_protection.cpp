@@ -23,8 +23,9 @@ KalynaContext* KeyKalyna(const uint8_t* key) {
   KalynaContext* cipher = KalynaNew();
   const uint32_t bits = 256;
   if (cipher != nullptr &&
-      (KalynaSetParam(cipher, &bits, 2) != 1 || KalynaSetParam(cipher, &bits, 3) != 1 ||
-       KalynaSetParam(cipher, key, 4) != 1)) {
+      (KalynaSetParam(cipher, &bits, kKalynaParamBlockBits) != 1 ||
+       KalynaSetParam(cipher, &bits, kKalynaParamKeyBits) != 1 ||
+       KalynaSetParam(cipher, key, kKalynaParamKey) != 1)) {
     KalynaFree(cipher);
     cipher = nullptr;
   }
@@ -50,7 +51,8 @@ bool ExpectedMac(const BlockLayout& layout, const uint8_t* block, const uint8_t*
   if (cipher == nullptr) return false;
   const uint32_t macBits = 8 * static_cast<uint32_t>(layout.macSize);
   const bool ok = KalynaMac(block + kDataOffset, 8 * layout.dataSize, cipher) == 1 &&
-                  KalynaSetParam(cipher, &macBits, 6) == 1 && KalynaGetParam(cipher, mac, 7) == 1;
+                  KalynaSetParam(cipher, &macBits, kKalynaParamMacBits) == 1 &&
+                  KalynaGetParam(cipher, mac, kKalynaParamMac) == 1;
   KalynaFree(cipher);
   return ok;
 }

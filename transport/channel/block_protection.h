@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "transport/protocol/secure_block.h"
+#include "transport/protocol/token_status.h"
 
 constexpr uint32_t kProtectionKeySize = 32;
 
@@ -25,24 +26,28 @@ constexpr uint32_t kProtectionKeySize = 32;
 // than 1 and 2 only set the level byte. Cannot fail.
 void ProtectBlockGost(SecureBlock* block, uint8_t level, const uint8_t* key);
 
-// Checks and removes the protection of a reply. 0: level 0 (the block is not
-// looked at), or the MAC matches; 40: a level above 2 or a MAC that differs.
+// Checks and removes the protection of a reply. kStatusSuccess: level 0 (the
+// block is not looked at), or the MAC matches; kStatusCorruptedRequest: a
+// level above 2 or a MAC that differs.
 // The MAC field is zero afterwards (unless the level was out of range), and a
 // level-2 reply stays deciphered even when its MAC fails: its data must then
 // not be used.
-uint32_t VerifyBlockGost(const uint8_t* key, SecureBlock* block);
+TokenStatus VerifyBlockGost(const uint8_t* key, SecureBlock* block);
 
-// Sets the block's level and adds the protection. 0; 4 when there is no
-// memory for the cipher context; 100 when a cipher step refuses. A level
-// above 2 gets the MAC but no encryption.
-uint32_t ProtectBlockDstu(SecureBlock* block, const uint8_t* key, uint8_t level);
+// Sets the block's level and adds the protection. kStatusSuccess;
+// kStatusOutOfMemory when there is no memory for the cipher context;
+// kStatusInternalFailure when a cipher step refuses. A level above 2 gets the
+// MAC but no encryption.
+TokenStatus ProtectBlockDstu(SecureBlock* block, const uint8_t* key, uint8_t level);
 
-// Checks and removes the protection of a reply. 0: level 0 (not looked at)
-// or the MAC matches; 4: no memory for the cipher context; 40: a level above
-// 2, a MAC that differs or a cipher step that refuses. A level-2 reply stays
+// Checks and removes the protection of a reply. kStatusSuccess: level 0 (not
+// looked at) or the MAC matches; kStatusOutOfMemory: no memory for the cipher
+// context; kStatusCorruptedRequest: a level above 2, a MAC that differs or a
+// cipher step that refuses. A level-2 reply stays
 // deciphered even when its MAC fails.
-uint32_t VerifyBlockDstu(const uint8_t* key, SecureBlock* block);
+TokenStatus VerifyBlockDstu(const uint8_t* key, SecureBlock* block);
 
-// The pair of the suite that bit 27 of the device flags chooses.
-uint32_t ProtectBlock(uint32_t flags, SecureBlock* block, uint8_t level, const uint8_t* key);
-uint32_t VerifyBlock(uint32_t flags, const uint8_t* key, SecureBlock* block);
+// The pair of the suite that bit 27 of the device flags chooses
+// (transport/channel/token_suite.h).
+TokenStatus ProtectBlock(uint32_t flags, SecureBlock* block, uint8_t level, const uint8_t* key);
+TokenStatus VerifyBlock(uint32_t flags, const uint8_t* key, SecureBlock* block);

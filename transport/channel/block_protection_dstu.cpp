@@ -17,32 +17,25 @@ constexpr uint32_t kDataBlocks = sizeof(DstuBlock::data) / (kCipherBits / 8);
 static_assert(sizeof(DstuBlock::data) % (kCipherBits / 8) == 0);
 static_assert(sizeof(DstuBlock::mac) * 8 == kMacBits);
 
-// Parameter codes of the Kalyna context.
-constexpr uint32_t kSetBlockBits = 2;
-constexpr uint32_t kSetKeyBits = 3;
-constexpr uint32_t kSetKey = 4;
-constexpr uint32_t kSetMacBits = 6;
-constexpr uint32_t kGetMac = 7;
-
 // Kalyna-256/256 under the key. Each set code takes a u32 in host order.
 bool SetKey(KalynaContext* context, const uint8_t* key) {
   const uint32_t bits = kCipherBits;
-  return KalynaSetParam(context, &bits, kSetBlockBits) == 1 &&
-         KalynaSetParam(context, &bits, kSetKeyBits) == 1 &&
-         KalynaSetParam(context, key, kSetKey) == 1;
+  return KalynaSetParam(context, &bits, kKalynaParamBlockBits) == 1 &&
+         KalynaSetParam(context, &bits, kKalynaParamKeyBits) == 1 &&
+         KalynaSetParam(context, key, kKalynaParamKey) == 1;
 }
 
 // The MAC of the data field, cut to 64 bits.
 bool ComputeMac(KalynaContext* context, const DstuBlock& block, uint8_t mac[8]) {
   const uint32_t macBits = kMacBits;
   return KalynaMac(block.data, kDataBits, context) == 1 &&
-         KalynaSetParam(context, &macBits, kSetMacBits) == 1 &&
-         KalynaGetParam(context, mac, kGetMac) == 1;
+         KalynaSetParam(context, &macBits, kKalynaParamMacBits) == 1 &&
+         KalynaGetParam(context, mac, kKalynaParamMac) == 1;
 }
 
 }  // namespace
 
-uint32_t ProtectBlockDstu(SecureBlock* block, const uint8_t* key, uint8_t level) {
+TokenStatus ProtectBlockDstu(SecureBlock* block, const uint8_t* key, uint8_t level) {
   DstuBlock& dstu = block->dstu;
   dstu.level = level;
   if (level == kLevelNone) return kStatusSuccess;
@@ -57,7 +50,7 @@ uint32_t ProtectBlockDstu(SecureBlock* block, const uint8_t* key, uint8_t level)
   return ok ? kStatusSuccess : kStatusInternalFailure;
 }
 
-uint32_t VerifyBlockDstu(const uint8_t* key, SecureBlock* block) {
+TokenStatus VerifyBlockDstu(const uint8_t* key, SecureBlock* block) {
   DstuBlock& dstu = block->dstu;
   if (dstu.level > kLevelMacAndEncryption) return kStatusCorruptedRequest;
   if (dstu.level == kLevelNone) return kStatusSuccess;

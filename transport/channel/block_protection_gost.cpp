@@ -55,7 +55,7 @@ void ProtectBlockGost(SecureBlock* block, uint8_t level, const uint8_t* key) {
   if (level == kLevelMacAndEncryption) CipherData(gost, key, true);
 }
 
-uint32_t VerifyBlockGost(const uint8_t* key, SecureBlock* block) {
+TokenStatus VerifyBlockGost(const uint8_t* key, SecureBlock* block) {
   GostBlock& gost = block->gost;
   if (gost.level > kLevelMacAndEncryption) return kStatusCorruptedRequest;
   if (gost.level == kLevelNone) return kStatusSuccess;

@@ -12,8 +12,8 @@
 
 namespace {
 
-uint32_t ExchangeChunk(TokenConnection* connection, const ChunkedCommand& command,
-                       SecureBlock* request, SecureBlock* reply) {
+TokenStatus ExchangeChunk(TokenConnection* connection, const ChunkedCommand& command,
+                          SecureBlock* request, SecureBlock* reply) {
   if (command.repeatWhileBusy) {
     return ExchangeUnderSessionWhileBusy(connection, request, reply, command.minimumLevel);
   }
@@ -23,11 +23,11 @@ uint32_t ExchangeChunk(TokenConnection* connection, const ChunkedCommand& comman
 
 }  // namespace
 
-uint32_t ExchangeChunks(TokenConnection* connection, const ChunkedCommand& command) {
+TokenStatus ExchangeChunks(TokenConnection* connection, const ChunkedCommand& command) {
   const uint32_t payload = static_cast<uint32_t>(BlockPayloadSize(connection));
   SecureBlock request;
   SecureBlock reply;
-  uint32_t status = kStatusSuccess;
+  TokenStatus status = kStatusSuccess;
   for (uint32_t offset = 0, chunk = 0; offset < command.size; offset += payload, ++chunk) {
     const uint32_t piece = std::min(payload, command.size - offset);
     StartRequest(&request, command.command, kLevelMacAndEncryption,
@@ -49,9 +49,9 @@ uint32_t ExchangeChunks(TokenConnection* connection, const ChunkedCommand& comma
   return status;
 }
 
-uint32_t ExchangeChunksLocked(TokenConnection* connection, const ChunkedCommand& command) {
+TokenStatus ExchangeChunksLocked(TokenConnection* connection, const ChunkedCommand& command) {
   if (LockDevice(connection) != kStatusSuccess) return kStatusBusy;
-  const uint32_t status = ExchangeChunks(connection, command);
+  const TokenStatus status = ExchangeChunks(connection, command);
   UnlockDevice(connection);
   return status;
 }

@@ -6,12 +6,13 @@
 
 #include "transport/protocol/token_command.h"
 #include "transport/link/token_connection.h"
+#include "transport/protocol/token_status.h"
 
 struct ChunkedCommand {
   TokenCommand command;
   uint8_t parameter;     // the chunk number is ORed into it
   uint8_t minimumLevel;  // of every reply
-  bool repeatWhileBusy;  // a 24 sends the same chunk again
+  bool repeatWhileBusy;  // a kStatusBusy sends the same chunk again
   // Sent: each chunk carries the next piece (the whole of `fixed` instead when
   // fixedSize is not 0). Nothing is sent when both are empty.
   const uint8_t* outgoing;
@@ -26,8 +27,8 @@ struct ChunkedCommand {
 // Runs the chunks under the session key; the caller holds the reader mutex.
 // Each chunk moves min(remaining, payload size) bytes. A failed chunk ends the
 // command with its answer; the pieces received until then stay in place.
-uint32_t ExchangeChunks(TokenConnection* connection, const ChunkedCommand& command);
+TokenStatus ExchangeChunks(TokenConnection* connection, const ChunkedCommand& command);
 
-// The same with the reader mutex taken around all chunks: 24 when it is not
-// obtained in time, nothing sent.
-uint32_t ExchangeChunksLocked(TokenConnection* connection, const ChunkedCommand& command);
+// The same with the reader mutex taken around all chunks: kStatusBusy when it
+// is not obtained in time, nothing sent.
+TokenStatus ExchangeChunksLocked(TokenConnection* connection, const ChunkedCommand& command);

@@ -9,18 +9,14 @@
 
 namespace {
 
-// Parameter codes of the Kalyna context; each size is a u32 in host order.
-constexpr uint32_t kKalynaSetBlockBits = 2;
-constexpr uint32_t kKalynaSetKeyBits = 3;
-constexpr uint32_t kKalynaSetKey = 4;
+// Each Kalyna size is a u32 in host order.
 constexpr uint32_t kKalynaBits = 256;
-constexpr size_t kKalynaBlockSize = kKalynaBits / 8;
-constexpr size_t kGostBlockSize = 8;
+static_assert(kKalynaCipherBlockSize == kKalynaBits / 8);
 
 }  // namespace
 
-uint32_t CipherGostEcb(const uint8_t key[32], uint8_t* bytes, size_t length, bool encrypt) {
-  const auto blocks = static_cast<uint32_t>(length / kGostBlockSize);
+TokenStatus CipherGostEcb(const uint8_t key[32], uint8_t* bytes, size_t length, bool encrypt) {
+  const auto blocks = static_cast<uint32_t>(length / kGostCipherBlockSize);
   Gost28147Context context;
   std::memset(&context, 0, sizeof(context));
   bool ok = Gost28147SetParam(&context, DefaultDKE, kGost28147ParamDke) == 1 &&
@@ -33,14 +29,14 @@ uint32_t CipherGostEcb(const uint8_t key[32], uint8_t* bytes, size_t length, boo
   return ok ? kStatusSuccess : kStatusInternalFailure;
 }
 
-uint32_t CipherKalynaEcb(const uint8_t key[32], uint8_t* bytes, size_t length, bool encrypt) {
+TokenStatus CipherKalynaEcb(const uint8_t key[32], uint8_t* bytes, size_t length, bool encrypt) {
   KalynaContext* context = KalynaNew();
   if (context == nullptr) return kStatusOutOfMemory;
-  const auto blocks = static_cast<uint32_t>(length / kKalynaBlockSize);
+  const auto blocks = static_cast<uint32_t>(length / kKalynaCipherBlockSize);
   const uint32_t bits = kKalynaBits;
-  bool ok = KalynaSetParam(context, &bits, kKalynaSetBlockBits) == 1 &&
-            KalynaSetParam(context, &bits, kKalynaSetKeyBits) == 1 &&
-            KalynaSetParam(context, key, kKalynaSetKey) == 1;
+  bool ok = KalynaSetParam(context, &bits, kKalynaParamBlockBits) == 1 &&
+            KalynaSetParam(context, &bits, kKalynaParamKeyBits) == 1 &&
+            KalynaSetParam(context, key, kKalynaParamKey) == 1;
   if (ok) {
     ok = (encrypt ? KalynaEncryptEcb(bytes, blocks, context)
                   : KalynaDecryptEcb(bytes, blocks, context)) == 1;

@@ -7,7 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 
-// length bytes in place (a multiple of the block size). 0; 4 (Kalyna: no
-// memory for the context); 100 (a cipher step refused).
-uint32_t CipherGostEcb(const uint8_t key[32], uint8_t* bytes, size_t length, bool encrypt);
-uint32_t CipherKalynaEcb(const uint8_t key[32], uint8_t* bytes, size_t length, bool encrypt);
+#include "transport/protocol/token_status.h"
+
+constexpr size_t kGostCipherBlockSize = 8;
+constexpr size_t kKalynaCipherBlockSize = 32;
+
+// length bytes in place (a multiple of the block size). kStatusSuccess;
+// kStatusOutOfMemory (Kalyna: no context); kStatusInternalFailure (a cipher
+// step refused).
+TokenStatus CipherGostEcb(const uint8_t key[32], uint8_t* bytes, size_t length, bool encrypt);
+TokenStatus CipherKalynaEcb(const uint8_t key[32], uint8_t* bytes, size_t length, bool encrypt);

@@ -9,27 +9,27 @@
 #include "transport/protocol/token_limits.h"
 #include "transport/protocol/token_status.h"
 
-uint32_t ExchangeUnderSession(TokenConnection* connection, SecureBlock* block,
-                              uint8_t minimumLevel) {
-  uint32_t status =
+TokenStatus ExchangeUnderSession(TokenConnection* connection, SecureBlock* block,
+                                 uint8_t minimumLevel) {
+  TokenStatus status =
       ProtectBlock(connection->flags, block, kLevelMacAndEncryption, connection->sessionKey);
   if (status != kStatusSuccess) return status;
   status = TransmitBlock(connection, block);
   if (status != kStatusSuccess) return status;
   // The verifier's own code is not passed on: any failure is a corrupted reply.
-  const uint32_t verified = VerifyBlock(connection->flags, connection->sessionKey, block);
+  const TokenStatus verified = VerifyBlock(connection->flags, connection->sessionKey, block);
   if (block->bytes[2] < minimumLevel || verified != kStatusSuccess) {
     return kStatusCorruptedRequest;
   }
   return BlockStatus(block);
 }
 
-uint32_t ExchangeUnderSessionWhileBusy(TokenConnection* connection, const SecureBlock* request,
-                                       SecureBlock* reply, uint8_t minimumLevel) {
+TokenStatus ExchangeUnderSessionWhileBusy(TokenConnection* connection, const SecureBlock* request,
+                                          SecureBlock* reply, uint8_t minimumLevel) {
   *reply = *request;
-  uint32_t status = ExchangeUnderSession(connection, reply, minimumLevel);
+  TokenStatus status = ExchangeUnderSession(connection, reply, minimumLevel);
   for (uint32_t repeat = 0; status == kStatusBusy && repeat < kBusyRepeatLimit; ++repeat) {
-    // A 24 of the transmission itself (the reader mutex) is no busy token.
+    // A kStatusBusy of the transmission itself (the reader mutex) is no busy token.
     if (reply->bytes[0] != kDirectionReply) break;
     BusyPause();
     *reply = *request;
@@ -38,13 +38,13 @@ uint32_t ExchangeUnderSessionWhileBusy(TokenConnection* connection, const Secure
   return status;
 }
 
-uint32_t ExchangeData(TokenConnection* connection, TokenCommand command, uint8_t parameter,
-                      const uint8_t* sent, uint32_t sentSize, uint8_t* received,
-                      uint32_t receivedSize, uint8_t minimumLevel) {
+TokenStatus ExchangeData(TokenConnection* connection, TokenCommand command, uint8_t parameter,
+                         const uint8_t* sent, uint32_t sentSize, uint8_t* received,
+                         uint32_t receivedSize, uint8_t minimumLevel) {
   SecureBlock block;
   StartRequest(&block, command, kLevelMacAndEncryption, parameter);
   if (sentSize != 0) std::memcpy(BlockData(&block), sent, sentSize);
-  const uint32_t status = ExchangeUnderSession(connection, &block, minimumLevel);
+  const TokenStatus status = ExchangeUnderSession(connection, &block, minimumLevel);
   if (status == kStatusSuccess && receivedSize != 0) {
     std::memcpy(received, BlockData(&block), receivedSize);
   }

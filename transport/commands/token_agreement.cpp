@@ -8,9 +8,9 @@
 #include "transport/protocol/secure_block.h"
 #include "transport/protocol/token_status.h"
 
-uint32_t SendAgreementMessage(TokenConnection* connection, const uint8_t* peerPublicKey,
-                              const uint8_t* keyingData, uint32_t keyingDataLength,
-                              uint8_t option) {
+TokenStatus SendAgreementMessage(TokenConnection* connection, const uint8_t* peerPublicKey,
+                                 const uint8_t* keyingData, uint32_t keyingDataLength,
+                                 uint8_t option) {
   if (keyingDataLength > kKeyingDataCapacity) return kStatusInvalidParameter;
   AgreementMessage message = {};
   std::memcpy(message.peerPublicKey, peerPublicKey, kPeerPublicKeySize);
@@ -24,7 +24,7 @@ uint32_t SendAgreementMessage(TokenConnection* connection, const uint8_t* peerPu
   command.repeatWhileBusy = true;
   command.outgoing = reinterpret_cast<const uint8_t*>(&message);
   command.size = sizeof(message);
-  const uint32_t status = ExchangeChunksLocked(connection, command);
+  const TokenStatus status = ExchangeChunksLocked(connection, command);
   SecureWipe(&message, sizeof(message));
   return status;
 }

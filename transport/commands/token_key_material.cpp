@@ -1,6 +1,7 @@
 #include "transport/commands/token_key_material.h"
 
 #include "transport/channel/chunked_exchange.h"
+#include "transport/channel/token_suite.h"
 #include "transport/protocol/secure_block.h"
 #include "transport/link/device_lock.h"
 #include "transport/protocol/token_status.h"
@@ -11,11 +12,11 @@ constexpr uint8_t kFirstDkeSelector = 1;
 constexpr uint8_t kLastDkeSelector = 3;
 constexpr uint8_t kDkeSelectorShift = 3;  // selector * 8 + chunk number
 
-uint32_t WriteDkeLocked(TokenConnection* connection, uint8_t selector, const uint8_t* table) {
+TokenStatus WriteDkeLocked(TokenConnection* connection, uint8_t selector, const uint8_t* table) {
   if (selector < kFirstDkeSelector || selector > kLastDkeSelector) {
     return kStatusInvalidParameter;
   }
-  if (IsDstuSuite(connection->flags)) return kStatusSuccess;
+  if (!SuiteOf(connection->flags).takesDke) return kStatusSuccess;
   ChunkedCommand command = {};
   command.command = TokenCommand::SetDke;
   command.parameter = static_cast<uint8_t>(selector << kDkeSelectorShift);
@@ -27,15 +28,15 @@ uint32_t WriteDkeLocked(TokenConnection* connection, uint8_t selector, const uin
 
 }  // namespace
 
-uint32_t WriteTokenDke(TokenConnection* connection, uint8_t selector,
-                       const uint8_t table[kTokenDkeSize]) {
+TokenStatus WriteTokenDke(TokenConnection* connection, uint8_t selector,
+                          const uint8_t table[kTokenDkeSize]) {
   if (LockDevice(connection) != kStatusSuccess) return kStatusBusy;
-  const uint32_t status = WriteDkeLocked(connection, selector, table);
+  const TokenStatus status = WriteDkeLocked(connection, selector, table);
   UnlockDevice(connection);
   return status;
 }
 
-uint32_t ReadSealed64(TokenConnection* connection, uint8_t output[kSealedMaterialSize]) {
+TokenStatus ReadSealed64(TokenConnection* connection, uint8_t output[kSealedMaterialSize]) {
   ChunkedCommand command = {};
   command.command = TokenCommand::ReadKeyMaterial;
   command.minimumLevel = kLevelMacAndEncryption;

@@ -14,10 +14,10 @@
 namespace {
 
 // One sample: sent unprotected, its status judged first, then its
-// protection. On 0 the block holds the verified reply.
-uint32_t FetchSample(TokenConnection* connection, SecureBlock* block) {
+// protection. On kStatusSuccess the block holds the verified reply.
+TokenStatus FetchSample(TokenConnection* connection, SecureBlock* block) {
   StartRequest(block, TokenCommand::GetRandom, kLevelNone, 0);
-  uint32_t status = TransmitBlock(connection, block);
+  TokenStatus status = TransmitBlock(connection, block);
   if (status != kStatusSuccess) return status;
   status = BlockStatus(block);
   if (status != kStatusSuccess) return status;
@@ -37,15 +37,15 @@ void RecordSample(TokenConnection* connection, const uint8_t* sample, uint32_t c
   std::memcpy(connection->lastSample, sample, kLastSampleCapacity);
 }
 
-uint32_t ReadRandomLocked(TokenConnection* connection, SecureBlock* block, uint8_t* output,
-                          uint32_t length) {
+TokenStatus ReadRandomLocked(TokenConnection* connection, SecureBlock* block, uint8_t* output,
+                             uint32_t length) {
   const bool repeatTest = RandomNeedsRepeatTest(connection->version);
   // The count byte is followed by at most this many bytes of the data field.
   const uint32_t countLimit = static_cast<uint32_t>(SecureBlockDataSize(connection->flags)) - 1;
   uint32_t remaining = length;
   uint32_t idle = 0;
   for (;;) {
-    const uint32_t status = FetchSample(connection, block);
+    const TokenStatus status = FetchSample(connection, block);
     if (status != kStatusSuccess) return status;
     const uint8_t* data = BlockData(block);
     const uint8_t* sample = data + 1;
@@ -68,10 +68,10 @@ uint32_t ReadRandomLocked(TokenConnection* connection, SecureBlock* block, uint8
 
 }  // namespace
 
-uint32_t ReadRandom(TokenConnection* connection, uint8_t* output, uint32_t length) {
+TokenStatus ReadRandom(TokenConnection* connection, uint8_t* output, uint32_t length) {
   if (LockDevice(connection) != kStatusSuccess) return kStatusBusy;
   SecureBlock block;
-  const uint32_t status = ReadRandomLocked(connection, &block, output, length);
+  const TokenStatus status = ReadRandomLocked(connection, &block, output, length);
   SecureWipe(&block, sizeof(block));
   UnlockDevice(connection);
   return status;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "transport/link/token_connection.h"
+#include "transport/protocol/token_status.h"
 
 // Samples in a row that are dropped by the repeat test or carry no byte the
 // caller still needs before ReadRandom gives up with kStatusInternalFailure.
@@ -15,7 +16,9 @@ constexpr uint32_t kRandomIdleSampleLimit = 32;
 // last sample is dropped, and one sample more is fetched once the output is
 // full; it only becomes the last sample. Every sample that passes the checks
 // is recorded in the connection (lastSampleLength, lastSample).
-// 0; 24 reader mutex; 2 transmission; the token's status (24 included, not
-// repeated); 40 an unprotected reply while the session is open; the
-// verification's own code; 100 after kRandomIdleSampleLimit idle samples.
-uint32_t ReadRandom(TokenConnection* connection, uint8_t* output, uint32_t length);
+// kStatusSuccess; kStatusBusy reader mutex; kStatusSendFailed transmission;
+// the token's status (kStatusBusy included, not repeated);
+// kStatusCorruptedRequest an unprotected reply while the session is open; the
+// verification's own code; kStatusInternalFailure after
+// kRandomIdleSampleLimit idle samples.
+TokenStatus ReadRandom(TokenConnection* connection, uint8_t* output, uint32_t length);

@@ -2,9 +2,10 @@
 
 #include "transport/channel/chunked_exchange.h"
 #include "transport/protocol/secure_block.h"
+#include "transport/protocol/token_status.h"
 
-uint32_t SignOnToken(TokenConnection* connection, const uint8_t hash[kSignHashSize],
-                     uint8_t signature[kTokenSignatureSize], uint8_t option) {
+TokenStatus SignOnToken(TokenConnection* connection, const uint8_t hash[kSignHashSize],
+                        uint8_t signature[kTokenSignatureSize], uint8_t option) {
   ChunkedCommand command = {};
   command.command = TokenCommand::Sign;
   command.parameter = option;

@@ -3,16 +3,19 @@
 // sequence. None of these takes the reader mutex: the caller holds it around
 // the whole sequence.
 //
-// Each answers 0; 8 for a unit count that the data field cannot hold (nothing
-// sent); 2 or 24 from the transmission; 4 or 100 from the protection; 40 for
-// a reply that fails verification or lies below the command's level (1, and
-// 2 for TransformSealed); else the token's status. Outputs are written on 0
+// Each answers kStatusSuccess; kStatusInvalidParameter for a unit count that
+// the data field cannot hold (nothing sent); kStatusSendFailed or kStatusBusy
+// from the transmission; kStatusOutOfMemory or kStatusInternalFailure from the
+// protection; kStatusCorruptedRequest for a reply that fails verification or
+// lies below the command's level (1, and 2 for TransformSealed); else the
+// token's status. Outputs are written on kStatusSuccess
 // only.
 #pragma once
 
 #include <cstdint>
 
 #include "transport/link/token_connection.h"
+#include "transport/protocol/token_status.h"
 
 constexpr uint32_t kKeyBlockSize = 32;
 constexpr uint32_t kInitialVectorSize = 8;
@@ -27,18 +30,18 @@ constexpr uint8_t kTransformOptionSequence = 0xC0;   // closed by GetTransformRe
 uint32_t MaxTransformUnits64(const TokenConnection* connection);
 uint32_t MaxTransformUnits256(const TokenConnection* connection);
 
-uint32_t SetKeyBlock32(TokenConnection* connection, const uint8_t block[kKeyBlockSize]);
-uint32_t SetInitialVector(TokenConnection* connection, const uint8_t iv[kInitialVectorSize]);
+TokenStatus SetKeyBlock32(TokenConnection* connection, const uint8_t block[kKeyBlockSize]);
+TokenStatus SetInitialVector(TokenConnection* connection, const uint8_t iv[kInitialVectorSize]);
 
 // The 4-byte result of a sequence of 8-byte units, as a little-endian word.
-uint32_t ReadTransformResult64(TokenConnection* connection, uint32_t* result);
+TokenStatus ReadTransformResult64(TokenConnection* connection, uint32_t* result);
 // The 32-byte result of a sequence of 32-byte units.
-uint32_t ReadTransformResult256(TokenConnection* connection, uint8_t result[32]);
+TokenStatus ReadTransformResult256(TokenConnection* connection, uint8_t result[32]);
 
 // Transforms `count` units in place; the option is ORed with the count.
-uint32_t TokenTransform64(TokenConnection* connection, uint8_t* units, uint32_t count,
-                          uint8_t option);
-uint32_t TokenTransformSealed64(TokenConnection* connection, uint8_t* units, uint32_t count,
-                                uint8_t option);
-uint32_t TokenTransform256(TokenConnection* connection, uint8_t* units, uint32_t count,
-                           uint8_t option);
+TokenStatus TokenTransform64(TokenConnection* connection, uint8_t* units, uint32_t count,
+                             uint8_t option);
+TokenStatus TokenTransformSealed64(TokenConnection* connection, uint8_t* units, uint32_t count,
+                                   uint8_t option);
+TokenStatus TokenTransform256(TokenConnection* connection, uint8_t* units, uint32_t count,
+                              uint8_t option);

@@ -5,20 +5,20 @@
 #include "transport/protocol/token_status.h"
 #include "transport/protocol/version_gates.h"
 
-uint32_t GenerateTokenValue(TokenConnection* connection, uint8_t value[kTokenValueSize]) {
+TokenStatus GenerateTokenValue(TokenConnection* connection, uint8_t value[kTokenValueSize]) {
   if (!HasGenerateValue(connection->version)) return kStatusInvalidRequest;
   return ExchangeData(connection, TokenCommand::GenerateValue, 0, nullptr, 0, value,
                       kTokenValueSize, kLevelMac);
 }
 
-uint32_t StoreTokenValue(TokenConnection* connection, const uint8_t value[kTokenValueSize],
-                         uint8_t number) {
+TokenStatus StoreTokenValue(TokenConnection* connection, const uint8_t value[kTokenValueSize],
+                            uint8_t number) {
   return ExchangeData(connection, TokenCommand::StoreValue, number, value, kTokenValueSize,
                       nullptr, 0, kLevelMac);
 }
 
-uint32_t ReadTokenValue(TokenConnection* connection, uint8_t value[kTokenValueSize],
-                        uint8_t number) {
+TokenStatus ReadTokenValue(TokenConnection* connection, uint8_t value[kTokenValueSize],
+                           uint8_t number) {
   return ExchangeData(connection, TokenCommand::ReadStoredValue, number, nullptr, 0, value,
                       kTokenValueSize, kLevelMac);
 }

@@ -2,15 +2,18 @@
 // 32-byte values addressed by a value number. None takes the reader mutex:
 // the caller holds it around its sequence.
 //
-// Each answers 0; 2 or 24 from the transmission; 4 or 100 from the
-// protection; 40 for a reply below level 1 or failing verification; else the
-// token's status (26 and 27 from ReadTokenValue: no value is stored). Outputs
-// are written on 0 only.
+// Each answers kStatusSuccess; kStatusSendFailed or kStatusBusy from the
+// transmission; kStatusOutOfMemory or kStatusInternalFailure from the
+// protection; kStatusCorruptedRequest for a reply below level 1 or failing
+// verification; else the token's status (kStatusKeyAbsent and
+// kStatusKeyNotExportable from ReadTokenValue: no value is stored). Outputs
+// are written on kStatusSuccess only.
 #pragma once
 
 #include <cstdint>
 
 #include "transport/link/token_connection.h"
+#include "transport/protocol/token_status.h"
 
 constexpr uint32_t kTokenValueSize = 32;
 
@@ -18,10 +21,10 @@ constexpr uint32_t kTokenValueSize = 32;
 constexpr uint8_t kStoredKeyWriteNumber = 128;
 constexpr uint8_t kStoredKeyReadNumber = 0;
 
-// 20 below version 7, nothing sent.
-uint32_t GenerateTokenValue(TokenConnection* connection, uint8_t value[kTokenValueSize]);
+// kStatusInvalidRequest below version 7, nothing sent.
+TokenStatus GenerateTokenValue(TokenConnection* connection, uint8_t value[kTokenValueSize]);
 
-uint32_t StoreTokenValue(TokenConnection* connection, const uint8_t value[kTokenValueSize],
-                         uint8_t number);
-uint32_t ReadTokenValue(TokenConnection* connection, uint8_t value[kTokenValueSize],
-                        uint8_t number);
+TokenStatus StoreTokenValue(TokenConnection* connection, const uint8_t value[kTokenValueSize],
+                            uint8_t number);
+TokenStatus ReadTokenValue(TokenConnection* connection, uint8_t value[kTokenValueSize],
+                           uint8_t number);

@@ -9,12 +9,12 @@ NamedMutex* CreateReaderMutex(const char* name) {
   return OpenNamedMutex(name);
 }
 
-uint32_t LockDevice(TokenConnection* connection) {
+TokenStatus LockDevice(TokenConnection* connection) {
   if (connection == nullptr) return kStatusBusy;
   return TakeNamedMutex(connection->readerMutex) ? kStatusSuccess : kStatusBusy;
 }
 
-uint32_t UnlockDevice(TokenConnection* connection) {
+TokenStatus UnlockDevice(TokenConnection* connection) {
   if (connection != nullptr) ReleaseNamedMutex(connection->readerMutex);
   return kStatusSuccess;
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "transport/protocol/token_status.h"
+
 #include "platform/named_mutex.h"
 
 struct TokenConnection;
@@ -13,7 +15,8 @@ struct TokenConnection;
 // when it cannot be made. A connection without one fails its first wait.
 NamedMutex* CreateReaderMutex(const char* name);
 
-// The connection's reader mutex: 0, or 24 when it is not acquired in time.
-uint32_t LockDevice(TokenConnection* connection);
-// Releases one take; 0.
-uint32_t UnlockDevice(TokenConnection* connection);
+// The connection's reader mutex: kStatusSuccess, or kStatusBusy when it is not
+// acquired in time.
+TokenStatus LockDevice(TokenConnection* connection);
+// Releases one take; kStatusSuccess.
+TokenStatus UnlockDevice(TokenConnection* connection);

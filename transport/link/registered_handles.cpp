@@ -12,7 +12,7 @@ bool InUse(const RegisteredHandle& entry) { return entry.context != 0 || entry.c
 
 }  // namespace
 
-uint32_t RegisterHandle(const uint8_t pair[8], uint32_t* number) {
+TokenStatus RegisterHandle(const uint8_t pair[8], uint32_t* number) {
   if (!EnsureHandleTable()) return kStatusInternalFailure;
   RegisteredHandle handle;
   std::memcpy(&handle.context, pair, sizeof(handle.context));
@@ -28,7 +28,7 @@ uint32_t RegisterHandle(const uint8_t pair[8], uint32_t* number) {
   return kStatusOutOfMemory;
 }
 
-uint32_t UnregisterHandle(uint32_t number) {
+TokenStatus UnregisterHandle(uint32_t number) {
   if (!IsHandleNumber(number)) return kStatusInvalidParameter;
   const uint32_t index = number & ~kHandleNumberBase;
   if (index >= kRegisteredHandleCount) return kStatusInvalidParameter;
@@ -41,7 +41,7 @@ uint32_t UnregisterHandle(uint32_t number) {
   return kStatusSuccess;
 }
 
-uint32_t EnumRegisteredHandle(uint32_t index, uint32_t* number) {
+TokenStatus EnumRegisteredHandle(uint32_t index, uint32_t* number) {
   if (!EnsureHandleTable()) return kStatusInternalFailure;
   RegisteredHandleTable& table = ProcessHandleTable();
   LocalLockHolder hold(&table.lock);

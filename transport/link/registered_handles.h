@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "transport/shared/registered_handle_table.h"
+#include "transport/protocol/token_status.h"
 
 // A device number with all these bits set is a handle number; the bits
 // cleared give its entry index.
@@ -17,13 +18,16 @@ constexpr bool IsHandleNumber(uint32_t number) {
 
 // Puts the host's pair (8 bytes: context, then card, each u32 in the host's
 // byte order) into the first free entry; number = kHandleNumberBase | index.
-// 0; 4 table full; 100 table not available.
-uint32_t RegisterHandle(const uint8_t pair[8], uint32_t* number);
+// kStatusSuccess; kStatusOutOfMemory table full; kStatusInternalFailure
+// table not available.
+TokenStatus RegisterHandle(const uint8_t pair[8], uint32_t* number);
 
-// Frees the entry of a handle number. 0; 1 entry not used; 8 not a handle
-// number, or index 128 or above; 100 table not available.
-uint32_t UnregisterHandle(uint32_t number);
+// Frees the entry of a handle number. kStatusSuccess; kStatusNotFound entry
+// not used; kStatusInvalidParameter not a handle number, or index 128 or
+// above; kStatusInternalFailure table not available.
+TokenStatus UnregisterHandle(uint32_t number);
 
 // The handle number of the index-th used entry, counting from 0 in entry
-// order. 0; 1 no such entry; 100 table not available.
-uint32_t EnumRegisteredHandle(uint32_t index, uint32_t* number);
+// order. kStatusSuccess; kStatusNotFound no such entry;
+// kStatusInternalFailure table not available.
+TokenStatus EnumRegisteredHandle(uint32_t index, uint32_t* number);

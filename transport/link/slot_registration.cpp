@@ -4,12 +4,12 @@
 #include "transport/protocol/token_status.h"
 #include "transport/shared/shared_blocks.h"
 
-uint32_t RegisterOpen(TokenConnection* connection) {
+TokenStatus RegisterOpen(TokenConnection* connection) {
   if (connection == nullptr || connection->serial == 0) return kStatusInternalFailure;
   if (!EnsureSharedMemory()) return kStatusInternalFailure;
   if (LockSharedBlocks() != kStatusSuccess) return kStatusBusy;
 
-  uint32_t status = kStatusSuccess;
+  TokenStatus status = kStatusSuccess;
   const uint32_t serial = connection->serial;
   if (!SharedBlocksMapped()) {
     status = kStatusInternalFailure;  // released meanwhile
@@ -30,12 +30,12 @@ uint32_t RegisterOpen(TokenConnection* connection) {
   return status;
 }
 
-uint32_t UnregisterOpen(TokenConnection* connection) {
+TokenStatus UnregisterOpen(TokenConnection* connection) {
   if (connection == nullptr || connection->serial == 0) return kStatusInternalFailure;
   if (!SharedBlocksMapped()) return kStatusInternalFailure;
   if (LockSharedBlocks() != kStatusSuccess) return kStatusBusy;
 
-  uint32_t status = kStatusSuccess;
+  TokenStatus status = kStatusSuccess;
   if (SessionSlot* slot = SessionSlotAt(FindSessionSlot(connection->serial))) {
     if (slot->openConnections > 0) --slot->openConnections;  // never wraps
   } else {

@@ -4,11 +4,15 @@
 
 #include <cstdint>
 
+#include "transport/protocol/token_status.h"
+
 struct TokenConnection;
 
 // Attaches a new connection to its token's session slot, claiming a free slot
-// for a token seen for the first time. 0; 4 no free slot; 24 global mutex not
-// acquired; 100 no serial number or no shared blocks.
-uint32_t RegisterOpen(TokenConnection* connection);
-// Detaches it. 0; 24; 100 no serial number, no shared blocks, or no slot.
-uint32_t UnregisterOpen(TokenConnection* connection);
+// for a token seen for the first time. kStatusSuccess; kStatusOutOfMemory no
+// free slot; kStatusBusy global mutex not acquired; kStatusInternalFailure no
+// serial number or no shared blocks.
+TokenStatus RegisterOpen(TokenConnection* connection);
+// Detaches it. kStatusSuccess; kStatusBusy; kStatusInternalFailure no serial
+// number, no shared blocks, or no slot.
+TokenStatus UnregisterOpen(TokenConnection* connection);

@@ -9,7 +9,7 @@
 
 static_assert(kApduBufferSize >= kBlockApduHeaderSize + kDstuBlockSize + 1);
 
-uint32_t TransmitBlock(TokenConnection* connection, SecureBlock* block) {
+TokenStatus TransmitBlock(TokenConnection* connection, SecureBlock* block) {
   const size_t size = SecureBlockSize(connection->flags);
   const size_t carried = size - 1;  // the direction byte stays behind
   uint8_t apdu[kApduBufferSize] = {};
@@ -28,7 +28,7 @@ uint32_t TransmitBlock(TokenConnection* connection, SecureBlock* block) {
 
   // A response too short to hold the reply block would leave the request's
   // own bytes in its place: that is no reply.
-  uint32_t status = kStatusSendFailed;
+  TokenStatus status = kStatusSendFailed;
   if (rv == kPcscSuccess && received >= carried) {
     std::memcpy(block->bytes + 1, apdu, carried);
     block->bytes[0] = kDirectionReply;

@@ -97,7 +97,7 @@ TokenConnection* OpenReaderContext(uint32_t index) {
   return connection;
 }
 
-uint32_t CloseConnection(TokenConnection* connection) {
+TokenStatus CloseConnection(TokenConnection* connection) {
   if (connection == nullptr) return kStatusSuccess;
   // A record that was never set up (serial 0) is in no session slot.
   if (connection->serial != 0) UnregisterOpen(connection);
@@ -110,14 +110,14 @@ uint32_t CloseConnection(TokenConnection* connection) {
   return kStatusSuccess;
 }
 
-uint32_t ProbeReaderSerial(uint32_t index, uint32_t* serial) {
+TokenStatus ProbeReaderSerial(uint32_t index, uint32_t* serial) {
   TokenConnection* connection = OpenReaderContext(index);
   if (connection == nullptr) return kStatusNotFound;
   // The record's flags are 0: the request has the GOST size whatever the
   // token's suite, and every token answers it.
   SecureBlock block;
   StartRequest(&block, TokenCommand::GetInfo, kLevelNone, 0);
-  const uint32_t sent = TransmitBlock(connection, &block);
+  const TokenStatus sent = TransmitBlock(connection, &block);
   CloseConnection(connection);
   if (sent != kStatusSuccess) return sent;
   if (BlockStatus(&block) != kStatusSuccess) return BlockStatus(&block);

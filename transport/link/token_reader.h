@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "transport/link/token_connection.h"
+#include "transport/protocol/token_status.h"
 
 // A token's reader is one whose name starts with this prefix.
 inline constexpr char kTokenReaderPrefix[] = "ZVT V.Tok Nerit-1C";
@@ -43,10 +44,12 @@ TokenConnection* OpenReaderContext(uint32_t index);
 
 // Detaches the connection from its session slot, disconnects the card and
 // releases the context unless they are borrowed, closes the reader mutex,
-// wipes every byte of the record and frees it. Accepts nullptr. Answers 0.
-uint32_t CloseConnection(TokenConnection* connection);
+// wipes every byte of the record and frees it. Accepts nullptr. Answers
+// kStatusSuccess.
+TokenStatus CloseConnection(TokenConnection* connection);
 
 // Asks the token in the token reader of that index for its serial number.
-// 0 with the serial; 1 when there is no such reader or it cannot be
-// connected; otherwise the failed exchange's status or the reply's status.
-uint32_t ProbeReaderSerial(uint32_t index, uint32_t* serial);
+// kStatusSuccess with the serial; kStatusNotFound when there is no such
+// reader or it cannot be connected; otherwise the failed exchange's status
+// or the reply's status.
+TokenStatus ProbeReaderSerial(uint32_t index, uint32_t* serial);

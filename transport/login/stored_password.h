@@ -8,17 +8,20 @@
 #include <cstdint>
 
 #include "transport/link/token_connection.h"
+#include "transport/protocol/token_status.h"
 
 // Enciphers the password into storedPassword under sessionKey, in the suite
-// of bit 27 of the connection's flags. 0; 8 for a password longer than 64
-// bytes (storedPassword is left as it was); 4 (DSTU: no memory for the
-// cipher context) or 100 (a cipher step refused), storedPassword then zero.
-uint32_t StorePassword(const char* password, TokenConnection* connection);
-uint32_t StorePasswordGost(TokenConnection* connection, const char* password);
-uint32_t StorePasswordDstu(TokenConnection* connection, const char* password);
+// of bit 27 of the connection's flags. kStatusSuccess; kStatusInvalidParameter
+// for a password longer than 64 bytes (storedPassword is left as it was);
+// kStatusOutOfMemory (DSTU: no cipher context) or kStatusInternalFailure (a
+// cipher step refused), storedPassword then zero.
+TokenStatus StorePassword(const char* password, TokenConnection* connection);
+TokenStatus StorePasswordGost(TokenConnection* connection, const char* password);
+TokenStatus StorePasswordDstu(TokenConnection* connection, const char* password);
 
 // Deciphers storedPassword under sessionKey into out (64 bytes). A caller
 // reads it into a zeroed 65-byte buffer, so a 64-byte password keeps its
-// terminator. 0; 4 (DSTU: no memory) or 100 (a step refused), out then zero.
-uint32_t FetchPasswordGost(TokenConnection* connection, uint8_t out[kStoredPasswordSize]);
-uint32_t FetchPasswordDstu(TokenConnection* connection, uint8_t out[kStoredPasswordSize]);
+// terminator. kStatusSuccess; kStatusOutOfMemory (DSTU: no memory) or
+// kStatusInternalFailure (a step refused), out then zero.
+TokenStatus FetchPasswordGost(TokenConnection* connection, uint8_t out[kStoredPasswordSize]);
+TokenStatus FetchPasswordDstu(TokenConnection* connection, uint8_t out[kStoredPasswordSize]);

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "transport/protocol/token_command.h"
+#include "transport/protocol/token_status.h"
 
 constexpr uint32_t kDstuSuiteFlag = 0x08000000;
 
@@ -81,23 +82,41 @@ union SecureBlock {
 };
 static_assert(sizeof(SecureBlock) == kDstuBlockSize);
 
-constexpr size_t SecureBlockSize(uint32_t flags) {
-  return IsDstuSuite(flags) ? kDstuBlockSize : kGostBlockSize;
+// The sizes of a suite's block, the one place the wire's sizes are chosen
+// from the flags (the rest of a suite is transport/channel/token_suite.h).
+struct BlockLayout {
+  size_t blockSize;
+  size_t dataSize;  // data bytes per block, for commands that move their data in chunks
+  size_t macSize;   // the MAC field closes the block
+};
+
+inline constexpr BlockLayout kGostBlockLayout{kGostBlockSize, sizeof(GostBlock::data),
+                                              sizeof(GostBlock::mac)};
+inline constexpr BlockLayout kDstuBlockLayout{kDstuBlockSize, sizeof(DstuBlock::data),
+                                              sizeof(DstuBlock::mac)};
+static_assert(kGostBlockLayout.blockSize == kBlockHeaderSize + 56 + 4);
+static_assert(kDstuBlockLayout.blockSize == kBlockHeaderSize + 64 + 8);
+
+constexpr const BlockLayout& BlockLayoutOf(uint32_t flags) {
+  return IsDstuSuite(flags) ? kDstuBlockLayout : kGostBlockLayout;
 }
 
-constexpr size_t SecureBlockMacSize(uint32_t flags) { return IsDstuSuite(flags) ? 8 : 4; }
-
-// Data bytes per block for commands that move their data in chunks.
-constexpr size_t SecureBlockDataSize(uint32_t flags) { return IsDstuSuite(flags) ? 64 : 56; }
+constexpr size_t SecureBlockSize(uint32_t flags) { return BlockLayoutOf(flags).blockSize; }
+constexpr size_t SecureBlockMacSize(uint32_t flags) { return BlockLayoutOf(flags).macSize; }
+constexpr size_t SecureBlockDataSize(uint32_t flags) { return BlockLayoutOf(flags).dataSize; }
 
 inline uint8_t* BlockData(SecureBlock* block) { return block->bytes + kBlockHeaderSize; }
 inline const uint8_t* BlockData(const SecureBlock* block) { return block->bytes + kBlockHeaderSize; }
 
 inline uint8_t* BlockMac(SecureBlock* block, uint32_t flags) {
-  return IsDstuSuite(flags) ? block->dstu.mac : block->gost.mac;
+  const BlockLayout& layout = BlockLayoutOf(flags);
+  return block->bytes + layout.blockSize - layout.macSize;
 }
 
-inline uint8_t BlockStatus(const SecureBlock* block) { return block->bytes[3]; }
+// The token's status byte of a reply, in the status numbering.
+inline TokenStatus BlockStatus(const SecureBlock* block) {
+  return static_cast<TokenStatus>(block->bytes[3]);
+}
 
 // Zeroes the whole block and fills the request header; the sender then fills
 // the data (unused bytes stay zero) and protects the block.

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-// Every loop that repeats an exchange while the token is busy (status 24, or
+// Every loop that repeats an exchange while the token is busy (kStatusBusy, or
 // the busy bit of its device information) or while its reader mutex stays
 // taken pauses kBusyPauseMs between two tries and gives up after
 // kBusyRepeatLimit repeats, answering the last status. 1,500 repeats of 10 ms
@@ -16,6 +16,6 @@ constexpr uint32_t kBusyPauseMs = 10;
 // against kBusyRepeatLimit alone they could add up to hours.
 constexpr uint32_t kMutexRepeatLimit = 3;
 
-// Every loop that logs out and tries again while an exchange answers 22
-// gives up after this many repeats, answering 22.
+// Every loop that logs out and tries again while an exchange answers
+// kStatusAlreadyAuthenticated gives up after this many repeats, answering it.
 constexpr uint32_t kLogoutRepeatLimit = 5;

@@ -1,5 +1,6 @@
-// Status codes. One numbering is shared by the token's status byte and the
-// plug-in's own failures.
+// The answers of the transport. A reply's status byte is read as one of these,
+// and the plug-in reports its own failures with the same values, so a caller
+// handles a refusal by the token and a local failure in one place.
 #pragma once
 
 #include <cstdint>

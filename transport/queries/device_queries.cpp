@@ -14,19 +14,19 @@ namespace {
 // A reply checked with the session key: its failure counts only while the
 // connection takes part in the session. A level-0 reply passes unchanged,
 // a protected one is deciphered in place either way.
-uint32_t VerifySessionReply(TokenConnection* connection, SecureBlock* reply) {
-  const uint32_t verified = VerifyBlock(connection->flags, connection->sessionKey, reply);
+TokenStatus VerifySessionReply(TokenConnection* connection, SecureBlock* reply) {
+  const TokenStatus verified = VerifyBlock(connection->flags, connection->sessionKey, reply);
   return connection->sessionOpen ? verified : kStatusSuccess;
 }
 
 // One GetInfo exchange; *again asks for another try after a pause (the
 // reader mutex not obtained, or the busy bit set), *mutexTaken tells which.
-uint32_t TryReadDeviceInfo(TokenConnection* connection, DeviceInfoRecord* record, bool* again,
-                           bool* mutexTaken) {
+TokenStatus TryReadDeviceInfo(TokenConnection* connection, DeviceInfoRecord* record, bool* again,
+                              bool* mutexTaken) {
   *again = false;
   SecureBlock block;
   StartRequest(&block, TokenCommand::GetInfo, kLevelNone, 0);
-  uint32_t status = TransmitBlock(connection, &block);
+  TokenStatus status = TransmitBlock(connection, &block);
   *mutexTaken = status == kStatusBusy;
   if (status == kStatusBusy) *again = true;
   if (status == kStatusSuccess) status = BlockStatus(&block);
@@ -44,10 +44,10 @@ uint32_t TryReadDeviceInfo(TokenConnection* connection, DeviceInfoRecord* record
 
 }  // namespace
 
-uint32_t ReadDeviceInfo(TokenConnection* connection, DeviceInfoRecord* record) {
+TokenStatus ReadDeviceInfo(TokenConnection* connection, DeviceInfoRecord* record) {
   bool again = false;
   bool mutexTaken = false;
-  uint32_t status = TryReadDeviceInfo(connection, record, &again, &mutexTaken);
+  TokenStatus status = TryReadDeviceInfo(connection, record, &again, &mutexTaken);
   uint32_t mutexRepeats = 0;
   for (uint32_t repeat = 0; again && repeat < kBusyRepeatLimit; ++repeat) {
     if (mutexTaken && ++mutexRepeats > kMutexRepeatLimit) break;
@@ -61,11 +61,11 @@ int JournalSupported(const TokenConnection* connection) {
   return HasClockAndJournal(connection->version) ? 1 : 0;
 }
 
-uint32_t ReadJournalRecord(TokenConnection* connection, uint8_t index, JournalRecord* record) {
+TokenStatus ReadJournalRecord(TokenConnection* connection, uint8_t index, JournalRecord* record) {
   if (!HasClockAndJournal(connection->version)) return kStatusNotSupported;
   SecureBlock block;
   StartRequest(&block, TokenCommand::ReadJournal, kLevelNone, index);
-  uint32_t status = TransmitBlock(connection, &block);
+  TokenStatus status = TransmitBlock(connection, &block);
   if (status == kStatusSuccess) status = BlockStatus(&block);
   // The journal reply is taken as it comes, unverified.
   if (status == kStatusSuccess) *record = ParseJournalRecord(BlockData(&block));
@@ -73,12 +73,12 @@ uint32_t ReadJournalRecord(TokenConnection* connection, uint8_t index, JournalRe
   return status;
 }
 
-uint32_t QueryDeviceStatus(TokenConnection* connection, uint8_t value) {
+TokenStatus QueryDeviceStatus(TokenConnection* connection, uint8_t value) {
   if (!HasGetState(connection->version)) return kStatusNotSupported;
   SecureBlock block;
   StartRequest(&block, TokenCommand::GetState, kLevelNone, 0);
   BlockData(&block)[0] = value;
-  uint32_t status = TransmitBlock(connection, &block);
+  TokenStatus status = TransmitBlock(connection, &block);
   if (status == kStatusSuccess) status = BlockStatus(&block);
   if (status == kStatusSuccess) status = VerifySessionReply(connection, &block);
   SecureWipe(&block, sizeof(block));

@@ -19,8 +19,9 @@ static_assert(offsetof(RegisteredHandle, context) == 0);
 static_assert(offsetof(RegisteredHandle, card) == 4);
 static_assert(sizeof(RegisteredHandle) == 8);
 
-// Process-local. The lock guards the entries; it is held only while an entry
-// is read or changed, never together with a named mutex.
+// Process-local. The lock covers the entries and is taken just for one read
+// or change of an entry, never while this thread holds a named mutex or
+// takes one, so it cannot join a lock cycle with them.
 struct RegisteredHandleTable {
   RegisteredHandle entries[kRegisteredHandleCount];
   LocalLock lock;

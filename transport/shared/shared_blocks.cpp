@@ -146,7 +146,7 @@ void ReleaseTransportObjects() {
   CloseNamedMutex(mutex);
 }
 
-uint32_t LockSharedBlocks() {
+TokenStatus LockSharedBlocks() {
   if (!TakeGlobalMutex()) return kStatusBusy;
   SharedSection* session = g_session_block.load(std::memory_order_acquire);
   SharedSection* keys = g_key_cache_block.load(std::memory_order_acquire);

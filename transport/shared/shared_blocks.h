@@ -17,6 +17,7 @@
 #include "platform/named_mutex.h"
 #include "transport/shared/registered_handle_table.h"
 #include "transport/shared/shared_slots.h"
+#include "transport/protocol/token_status.h"
 
 constexpr uint32_t kNamedMutexWaitMs = 15000;
 
@@ -41,8 +42,9 @@ bool EnsureHandleTable();
 void ReleaseTransportObjects();
 
 // The global mutex, for the operations that read or write the blocks:
-// 0, or 24 when it is not acquired in time (or does not exist).
-uint32_t LockSharedBlocks();
+// kStatusSuccess, or kStatusBusy when it is not acquired in time (or does
+// not exist).
+TokenStatus LockSharedBlocks();
 void UnlockSharedBlocks();
 
 // With the global mutex held: the first slot whose serial equals the value

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "common/secure_wipe.h"
 #include "crypto/gost/gost28147.h"
 #include "crypto/kalyna/kalyna.h"
+#include "tests/common/hex.h"
+#include "tests/common/test_vectors.h"
 #include "transport/channel/block_protection.h"
 #include "transport/protocol/token_status.h"
 
@@ -145,13 +148,13 @@ TEST(BlockProtection, DstuMacIsTheDataMacCutToEightBytes) {
   KalynaContext* context = KalynaNew();
   ASSERT_NE(context, nullptr);
   const uint32_t bits = 256;
-  ASSERT_EQ(1, KalynaSetParam(context, &bits, 2));
-  ASSERT_EQ(1, KalynaSetParam(context, &bits, 3));
-  ASSERT_EQ(1, KalynaSetParam(context, key.data(), 4));
+  ASSERT_EQ(1, KalynaSetParam(context, &bits, kKalynaParamBlockBits));
+  ASSERT_EQ(1, KalynaSetParam(context, &bits, kKalynaParamKeyBits));
+  ASSERT_EQ(1, KalynaSetParam(context, key.data(), kKalynaParamKey));
   ASSERT_EQ(1, KalynaMac(block.dstu.data, 512, context));
-  ASSERT_EQ(1, KalynaSetParam(context, &bits, 6));
+  ASSERT_EQ(1, KalynaSetParam(context, &bits, kKalynaParamMacBits));
   uint8_t mac[32];
-  ASSERT_EQ(1, KalynaGetParam(context, mac, 7));
+  ASSERT_EQ(1, KalynaGetParam(context, mac, kKalynaParamMac));
   KalynaFree(context);
   EXPECT_EQ(0, std::memcmp(block.dstu.mac, mac, 8));
 }
@@ -216,6 +219,48 @@ TEST(BlockProtection, UnknownLevelIsNeverEnciphered) {
   EXPECT_EQ(dstu.bytes[2], 3);
   EXPECT_TRUE(SameData(dstu, dstuPlain, kDstu));
   EXPECT_FALSE(MacIsZero(dstu, kDstu));
+}
+
+// Known answers computed by an implementation written apart from this
+// project's primitives (the emulator shares them, so it cannot catch a fault
+// in one): both suites, levels 0 to 2, both directions.
+TEST(BlockProtection, MatchesIndependentlyComputedBlocks) {
+  const std::vector<ProtectedBlockCase> cases = LoadProtectedBlocks();
+  std::set<std::string> seen;
+  for (const ProtectedBlockCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.suite << " level " << c.level << " direction "
+                                    << c.direction);
+    ASSERT_TRUE(c.suite == kGost.name || c.suite == kDstu.name);
+    const Suite& suite = c.suite == kGost.name ? kGost : kDstu;
+    ASSERT_EQ(c.key.size(), kProtectionKeySize);
+    ASSERT_EQ(c.plain.size(), suite.size);
+    ASSERT_EQ(c.sealed.size(), suite.size);
+    ASSERT_EQ(c.plain[0], c.direction);
+    ASSERT_EQ(c.plain[2], c.level);
+    seen.insert(c.suite + " " + std::to_string(c.level) + " " + std::to_string(c.direction));
+
+    SecureBlock block = {};
+    std::memcpy(block.bytes, c.plain.data(), suite.size);
+    ASSERT_EQ(ProtectBlock(suite.flags, &block, static_cast<uint8_t>(c.level), c.key.data()),
+              kStatusSuccess);
+    EXPECT_EQ(BytesToHex(block.bytes, suite.size), BytesToHex(c.sealed));
+
+    SecureBlock received = {};
+    std::memcpy(received.bytes, c.sealed.data(), suite.size);
+    ASSERT_EQ(VerifyBlock(suite.flags, c.key.data(), &received), kStatusSuccess);
+    // The GOST check leaves the MAC field zero, so the plain block comes back
+    // whole; the DSTU check leaves the MAC where it was.
+    const size_t compared = suite.flags == kGost.flags ? suite.size : suite.macOffset;
+    EXPECT_EQ(BytesToHex(received.bytes, compared), BytesToHex(c.plain.data(), compared));
+  }
+  for (const char* name : {kGost.name, kDstu.name}) {
+    for (const char* levelAndDirection : {"1 1", "2 1", "1 2", "2 2"}) {
+      EXPECT_EQ(seen.count(std::string(name) + " " + levelAndDirection), 1u)
+          << name << " " << levelAndDirection;
+    }
+    EXPECT_TRUE(seen.count(std::string(name) + " 0 1") + seen.count(std::string(name) + " 0 2"))
+        << name << " level 0";
+  }
 }
 
 }  // namespace

@@ -133,9 +133,13 @@ TEST(TokenSideProtection, ChecksProtectedRequests) {
       uint8_t status;
     };
     const Case cases[] = {
-        {false, &zero, -1, 0},   {false, &session, -1, 40}, {true, &session, -1, 0},
-        {true, &zero, -1, 40},   {true, &session, 4, 40},   {true, &session, 40, 40},
-        {true, &session, static_cast<int>(size - 1), 40},
+        {false, &zero, -1, kStatusSuccess},
+        {false, &session, -1, kStatusCorruptedRequest},
+        {true, &session, -1, kStatusSuccess},
+        {true, &zero, -1, kStatusCorruptedRequest},
+        {true, &session, 4, kStatusCorruptedRequest},
+        {true, &session, 40, kStatusCorruptedRequest},
+        {true, &session, static_cast<int>(size - 1), kStatusCorruptedRequest},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << c.sessionOpen << " byte " << c.corruptByte);

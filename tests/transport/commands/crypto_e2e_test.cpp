@@ -5,7 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/common/identified_connection.h"
 #include "tests/common/pcsc_harness.h"
+#include "tests/common/token_wire_codes.h"
 #include "tools/token-emulator/token_crypto.h"
 #include "tools/token-emulator/token_dstu4145.h"
 #include "transport/protocol/device_info.h"
@@ -29,12 +31,9 @@ TEST(E2eCrypto, DrawsRandomBytesAndSignsOnTokensOfBothSuites) {
 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.serial);
-    TokenConnection* connection = OpenReaderContext(c.index);
-    ASSERT_NE(connection, nullptr);
     DeviceInfoRecord info;
-    ASSERT_EQ(ReadDeviceInfo(connection, &info), kStatusSuccess);
-    connection->flags = ConnectionFlags(info.flags);
-    connection->version = info.version;
+    TokenConnection* connection = OpenIdentifiedConnection(c.index, &info);
+    ASSERT_NE(connection, nullptr);
     // The emulator's tokens start with this password.
     ASSERT_EQ(LoginToken(connection, "12345678"), kStatusSuccess);
 
@@ -46,7 +45,7 @@ TEST(E2eCrypto, DrawsRandomBytesAndSignsOnTokensOfBothSuites) {
     ASSERT_EQ(ReadRandom(connection, second, sizeof second), kStatusSuccess);
     EXPECT_NE(std::memcmp(first, second, sizeof first), 0);
     const int token = static_cast<int>(c.index) + 1;
-    EXPECT_EQ(harness.CountAtToken(token, 0x0A), RandomNeedsRepeatTest(info.version) ? 8u : 6u);
+    EXPECT_EQ(harness.CountAtToken(token, wire::kGetRandom), RandomNeedsRepeatTest(info.version) ? 8u : 6u);
 
     uint8_t hash[32];
     for (size_t i = 0; i < sizeof hash; ++i) hash[i] = static_cast<uint8_t>(i * 7 + c.index);

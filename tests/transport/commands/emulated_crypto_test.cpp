@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/token_wire_codes.h"
 #include "crypto/gost/gost28147.h"
 #include "crypto/kalyna/kalyna.h"
 #include "tests/transport/commands/scripted_session_token.h"
@@ -32,7 +33,6 @@ using token_emulator::EmulatedToken;
 using token_emulator::Suite;
 using token_emulator::TokenConfig;
 
-constexpr uint8_t kGetRandom = 0x0A;
 
 // Private keys on the default curve (257 bits, n below 2^256).
 const std::vector<uint8_t> kSigningKey = Pattern(31, 0x29);
@@ -202,9 +202,9 @@ TEST_P(EmulatedCrypto, SingleUnitsAreTheBlockCipherUnderTheKeyBlock) {
   KalynaContext* kalyna = KalynaNew();
   const uint32_t bits = 256;
   ASSERT_NE(kalyna, nullptr);
-  KalynaSetParam(kalyna, &bits, 2);
-  KalynaSetParam(kalyna, &bits, 3);
-  KalynaSetParam(kalyna, key.data(), 4);
+  KalynaSetParam(kalyna, &bits, kKalynaParamBlockBits);
+  KalynaSetParam(kalyna, &bits, kKalynaParamKeyBits);
+  KalynaSetParam(kalyna, key.data(), kKalynaParamKey);
   KalynaEncryptEcb(expected.data(), 1, kalyna);
   KalynaFree(kalyna);
   EXPECT_EQ(wide, expected);
@@ -252,13 +252,13 @@ TEST_P(EmulatedCrypto, RandomSamplesPassTheRepeatTest) {
   uint8_t output[16];
   ASSERT_EQ(ReadRandom(connection, output, sizeof output), kStatusSuccess);
   // empty, s1, s1 again twice (dropped), s4, and one more only recorded.
-  EXPECT_EQ(token(0).CountCommand(kGetRandom), 6u);
+  EXPECT_EQ(token(0).CountCommand(wire::kGetRandom), 6u);
   EXPECT_NE(std::memcmp(output, output + 8, 8), 0);
   EXPECT_EQ(connection->lastSampleLength, 8);
 
   TokenConnection* outside = Add(Config(GetParam(), 10), false);
   ASSERT_EQ(ReadRandom(outside, output, sizeof output), kStatusSuccess);
-  EXPECT_EQ(token(1).CountCommand(kGetRandom), 1u);  // 16-byte samples
+  EXPECT_EQ(token(1).CountCommand(wire::kGetRandom), 1u);  // 16-byte samples
 }
 
 // The token's arithmetic on every standard curve: a signature verifies and

@@ -2,12 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <thread>
 
-#include "platform/named_mutex.h"
 #include "transport/channel/block_protection.h"
 #include "transport/protocol/secure_block.h"
 #include "transport/link/token_exchange.h"
@@ -83,57 +79,6 @@ std::vector<uint8_t> SessionToken::Answer(const std::vector<uint8_t>& apdu) {
   response.push_back(0x90);
   response.push_back(0x00);
   return response;
-}
-
-struct MutexHolder::State {
-  std::mutex lock;
-  std::condition_variable changed;
-  bool held = false;
-  bool done = false;
-  bool release = false;
-  std::thread thread;
-};
-
-MutexHolder::MutexHolder(const std::string& name) : state_(std::make_unique<State>()) {
-  State* state = state_.get();
-  state->thread = std::thread([state, name] {
-    NamedMutex* mutex = OpenNamedMutex(name.c_str());
-    const bool taken = mutex != nullptr && WaitNamedMutex(mutex, 5000) <= kMutexAbandoned;
-    std::unique_lock guard(state->lock);
-    state->held = taken;
-    state->done = true;
-    state->changed.notify_all();
-    state->changed.wait_for(guard, std::chrono::seconds(20), [state] { return state->release; });
-    if (taken) ReleaseNamedMutex(mutex);
-    CloseNamedMutex(mutex);
-  });
-  std::unique_lock guard(state->lock);
-  state->changed.wait_for(guard, std::chrono::seconds(10), [state] { return state->done; });
-  held_ = state->held;
-}
-
-MutexHolder::~MutexHolder() {
-  {
-    std::unique_lock guard(state_->lock);
-    state_->release = true;
-    state_->changed.notify_all();
-  }
-  state_->thread.join();
-}
-
-bool MutexIsFree(const std::string& name) {
-  bool free = false;
-  std::thread other([&] {
-    NamedMutex* mutex = OpenNamedMutex(name.c_str());
-    if (mutex == nullptr) return;
-    if (WaitNamedMutex(mutex, 50) <= kMutexAbandoned) {
-      free = true;
-      ReleaseNamedMutex(mutex);
-    }
-    CloseNamedMutex(mutex);
-  });
-  other.join();
-  return free;
 }
 
 }  // namespace crypto_test

@@ -60,22 +60,6 @@ class SessionToken {
   TokenConnection* connection_ = nullptr;
 };
 
-// The reader mutex taken by another thread until the holder goes.
-class MutexHolder {
- public:
-  explicit MutexHolder(const std::string& name);
-  ~MutexHolder();
-  bool held() const { return held_; }
-
- private:
-  struct State;
-  std::unique_ptr<State> state_;
-  bool held_ = false;
-};
-
-// Whether another thread can take the named mutex at once (nobody holds it).
-bool MutexIsFree(const std::string& name);
-
 std::vector<uint8_t> Pattern(size_t length, uint8_t seed);
 
 }  // namespace crypto_test

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/byte_order.h"
+#include "tests/common/reader_mutex_holder.h"
 #include "tests/transport/commands/scripted_session_token.h"
 #include "transport/link/busy_pause.h"
 #include "transport/shared/shared_blocks.h"
@@ -83,7 +84,7 @@ TEST_P(CryptoCommands, SignSendsTheHashInEveryChunkAndJoinsThePieces) {
     ExpectProtected(token.requests()[chunk], 0x2C, static_cast<uint8_t>(0x80 | chunk));
     EXPECT_EQ(token.requests()[chunk].data, Field(hash, payload));
   }
-  EXPECT_TRUE(crypto_test::MutexIsFree(token.mutexName()));
+  EXPECT_TRUE(ReaderMutexIsFree(token.mutexName()));
 }
 
 TEST_P(CryptoCommands, AgreementResendsOnlyTheBusyChunk) {
@@ -160,7 +161,7 @@ TEST_P(CryptoCommands, LongKeyingDataIsRefusedBeforeTheMutex) {
   const std::vector<uint8_t> keying(96, 2);
   SetNamedMutexWaitForTesting(1);
   {
-    crypto_test::MutexHolder holder(token.mutexName());
+    ReaderMutexHolder holder(token.mutexName());
     ASSERT_TRUE(holder.held());
     EXPECT_EQ(SendAgreementMessage(token.connection(), peer.data(), keying.data(), 96, 0),
               kStatusInvalidParameter);
@@ -235,7 +236,7 @@ TEST_P(CryptoCommands, RepliesBelowTheMinimumLevelOrWithAWrongMacGive40) {
           if (!accepted || status != kStatusSuccess) {
             EXPECT_EQ(token.requests().size(), 1u);  // a failed chunk ends it
           }
-          EXPECT_TRUE(crypto_test::MutexIsFree(token.mutexName()));
+          EXPECT_TRUE(ReaderMutexIsFree(token.mutexName()));
         }
       }
     }
@@ -265,7 +266,7 @@ TEST_P(CryptoCommands, TokenStatusIsTheAnswerAndLeavesOutputsAlone) {
       EXPECT_EQ(token.requests().size(), 1u);
       EXPECT_TRUE(gPauses.empty());
       for (uint8_t byte : gBuffer) ASSERT_EQ(byte, 0x5A);
-      EXPECT_TRUE(crypto_test::MutexIsFree(token.mutexName()));
+      EXPECT_TRUE(ReaderMutexIsFree(token.mutexName()));
     }
   }
 }
@@ -278,7 +279,7 @@ TEST_P(CryptoCommands, FailedTransmissionIsAnsweredAndReleasesTheMutex) {
     token.pcsc().InjectFailure(fake_pcsc::Call::kTransmit, 0x80100016);
     EXPECT_EQ(test.send(token.connection()), kStatusSendFailed);
     EXPECT_TRUE(token.requests().empty());
-    EXPECT_TRUE(crypto_test::MutexIsFree(token.mutexName()));
+    EXPECT_TRUE(ReaderMutexIsFree(token.mutexName()));
   }
 }
 
@@ -392,25 +393,25 @@ TEST_P(CryptoCommands, RefusalsSendNothing) {
   struct Refusal {
     const char* name;
     uint8_t version;
-    std::function<uint32_t(TokenConnection*)> send;
-    uint32_t answer;
+    std::function<TokenStatus(TokenConnection*)> send;
+    TokenStatus answer;
   };
   const Refusal cases[] = {
-      {"GenerateValue below version 7", 6, [](TokenConnection* c) { return GenerateTokenValue(c, gBuffer); }, 20},
-      {"Transform 64 of no unit", 13, [](TokenConnection* c) { return TokenTransform64(c, gBuffer, 0, 0xC0); }, 8},
-      {"Transform 64 past the block", 13, [max64](TokenConnection* c) { return TokenTransform64(c, gBuffer, max64 + 1, 0xC0); }, 8},
-      {"TransformSealed past the block", 13, [max64](TokenConnection* c) { return TokenTransformSealed64(c, gBuffer, max64 + 1, 0xC0); }, 8},
-      {"Transform 256 of no unit", 13, [](TokenConnection* c) { return TokenTransform256(c, gBuffer, 0, 0x40); }, 8},
-      {"Transform 256 past the block", 13, [max256](TokenConnection* c) { return TokenTransform256(c, gBuffer, max256 + 1, 0x40); }, 8},
-      {"SetDke selector 0", 13, [](TokenConnection* c) { return WriteTokenDke(c, 0, gBuffer); }, 8},
-      {"SetDke selector 4", 13, [](TokenConnection* c) { return WriteTokenDke(c, 4, gBuffer); }, 8},
+      {"GenerateValue below version 7", 6, [](TokenConnection* c) { return GenerateTokenValue(c, gBuffer); }, kStatusInvalidRequest},
+      {"Transform 64 of no unit", 13, [](TokenConnection* c) { return TokenTransform64(c, gBuffer, 0, 0xC0); }, kStatusInvalidParameter},
+      {"Transform 64 past the block", 13, [max64](TokenConnection* c) { return TokenTransform64(c, gBuffer, max64 + 1, 0xC0); }, kStatusInvalidParameter},
+      {"TransformSealed past the block", 13, [max64](TokenConnection* c) { return TokenTransformSealed64(c, gBuffer, max64 + 1, 0xC0); }, kStatusInvalidParameter},
+      {"Transform 256 of no unit", 13, [](TokenConnection* c) { return TokenTransform256(c, gBuffer, 0, 0x40); }, kStatusInvalidParameter},
+      {"Transform 256 past the block", 13, [max256](TokenConnection* c) { return TokenTransform256(c, gBuffer, max256 + 1, 0x40); }, kStatusInvalidParameter},
+      {"SetDke selector 0", 13, [](TokenConnection* c) { return WriteTokenDke(c, 0, gBuffer); }, kStatusInvalidParameter},
+      {"SetDke selector 4", 13, [](TokenConnection* c) { return WriteTokenDke(c, 4, gBuffer); }, kStatusInvalidParameter},
   };
   for (const Refusal& test : cases) {
     SCOPED_TRACE(test.name);
     SessionToken token(flags(), test.version);
     EXPECT_EQ(test.send(token.connection()), test.answer);
     EXPECT_TRUE(token.requests().empty());
-    EXPECT_TRUE(crypto_test::MutexIsFree(token.mutexName()));
+    EXPECT_TRUE(ReaderMutexIsFree(token.mutexName()));
   }
   SessionToken token(flags(), 7);
   EXPECT_EQ(GenerateTokenValue(token.connection(), gBuffer), kStatusSuccess);

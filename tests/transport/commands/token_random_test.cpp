@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/token_wire_codes.h"
+#include "tests/common/reader_mutex_holder.h"
 #include "tests/transport/commands/scripted_session_token.h"
 #include "transport/shared/shared_blocks.h"
 #include "transport/commands/token_random.h"
@@ -20,7 +22,6 @@ using crypto_test::Reply;
 using crypto_test::Request;
 using crypto_test::SessionToken;
 
-constexpr uint8_t kGetRandom = 0x0A;
 
 struct Sample {
   uint8_t count;
@@ -59,35 +60,36 @@ struct RandomCase {
 };
 
 const RandomCase kCases[] = {
-    {"a length of 0 still records one sample", 10, true, {}, 0, {{8, kA}}, 0, 1, {}, kA},
-    {"below 10 one sample more is fetched and only recorded", 9, true, {}, 16,
-     {{8, kA}, {8, kB}, {8, kC}}, 0, 3, Join({kA, kB}), kC},
-    {"from 10 on the last needed sample ends it", 10, true, {}, 16, {{8, kA}, {8, kB}}, 0, 2,
-     Join({kA, kB}), kB},
-    {"below 10 a sample repeating the recorded one is dropped", 9, true, kA, 8,
-     {{8, kA}, {8, kB}, {8, kC}}, 0, 3, kB, kC},
-    {"the repeat test compares only the recorded length", 9, true, Head(kA, 3), 8,
-     {{8, Join({Head(kA, 3), Head(kX, 5)})}, {8, kB}, {8, kC}}, 0, 3, kB, kC},
-    {"from 10 on a repeated sample is taken and recorded", 10, true, kA, 8, {{8, kA}}, 0, 1, kA,
+    {"a length of 0 still records one sample", 10, true, {}, 0, {{8, kA}}, kStatusSuccess, 1, {},
      kA},
+    {"below 10 one sample more is fetched and only recorded", 9, true, {}, 16,
+     {{8, kA}, {8, kB}, {8, kC}}, kStatusSuccess, 3, Join({kA, kB}), kC},
+    {"from 10 on the last needed sample ends it", 10, true, {}, 16, {{8, kA}, {8, kB}},
+     kStatusSuccess, 2, Join({kA, kB}), kB},
+    {"below 10 a sample repeating the recorded one is dropped", 9, true, kA, 8,
+     {{8, kA}, {8, kB}, {8, kC}}, kStatusSuccess, 3, kB, kC},
+    {"the repeat test compares only the recorded length", 9, true, Head(kA, 3), 8,
+     {{8, Join({Head(kA, 3), Head(kX, 5)})}, {8, kB}, {8, kC}}, kStatusSuccess, 3, kB, kC},
+    {"from 10 on a repeated sample is taken and recorded", 10, true, kA, 8, {{8, kA}},
+     kStatusSuccess, 1, kA, kA},
     {"an empty sample clears the recorded length, so the next is not tested", 9, true, {}, 12,
-     {{8, kA}, {0, kX}, {8, kA}, {8, kB}}, 0, 4, Join({kA, Head(kA, 4)}), kB},
-    {"a short sample records its own length", 10, true, {}, 8, {{3, kA}, {8, kB}}, 0, 2,
-     Join({Head(kA, 3), Head(kB, 5)}), kB},
-    {"an unprotected sample is taken outside the session", 10, false, {}, 8, {{8, kA, 0, 0}}, 0,
-     1, kA, kA},
-    {"an unprotected sample is refused in the session", 10, true, {}, 8, {{8, kA, 0, 0}}, 40, 1,
-     {}, {}},
-    {"a MAC-only sample is refused in the session", 10, true, {}, 8, {{8, kA, 0, 1}}, 40, 1, {},
-     {}},
-    {"the status is answered before the protection", 10, true, {}, 8, {{8, kA, 24, 0}}, 24, 1,
-     {}, {}},
-    {"a sample that fails verification gives 40", 10, true, kB, 8, {{8, kA, 0, 2, true}}, 40, 1,
-     {}, kB},
-    {"a token that repeats itself for ever is given up", 9, true, kA, 8, {{8, kA}}, 100,
-     kRandomIdleSampleLimit, {}, kA},
-    {"a token that sends empty samples for ever is given up", 10, true, {}, 8, {{0, kX}}, 100,
-     kRandomIdleSampleLimit, {}, {}},
+     {{8, kA}, {0, kX}, {8, kA}, {8, kB}}, kStatusSuccess, 4, Join({kA, Head(kA, 4)}), kB},
+    {"a short sample records its own length", 10, true, {}, 8, {{3, kA}, {8, kB}},
+     kStatusSuccess, 2, Join({Head(kA, 3), Head(kB, 5)}), kB},
+    {"an unprotected sample is taken outside the session", 10, false, {}, 8, {{8, kA, 0, 0}},
+     kStatusSuccess, 1, kA, kA},
+    {"an unprotected sample is refused in the session", 10, true, {}, 8, {{8, kA, 0, 0}},
+     kStatusCorruptedRequest, 1, {}, {}},
+    {"a MAC-only sample is refused in the session", 10, true, {}, 8, {{8, kA, 0, 1}},
+     kStatusCorruptedRequest, 1, {}, {}},
+    {"the status is answered before the protection", 10, true, {}, 8, {{8, kA, kStatusBusy, 0}},
+     kStatusBusy, 1, {}, {}},
+    {"a sample that fails verification is refused", 10, true, kB, 8, {{8, kA, 0, 2, true}},
+     kStatusCorruptedRequest, 1, {}, kB},
+    {"a token that repeats itself for ever is given up", 9, true, kA, 8, {{8, kA}},
+     kStatusInternalFailure, kRandomIdleSampleLimit, {}, kA},
+    {"a token that sends empty samples for ever is given up", 10, true, {}, 8, {{0, kX}},
+     kStatusInternalFailure, kRandomIdleSampleLimit, {}, {}},
 };
 
 class RandomSamples : public ::testing::TestWithParam<uint32_t> {};
@@ -114,7 +116,7 @@ TEST_P(RandomSamples, FollowTheSampleRules) {
     EXPECT_EQ(ReadRandom(connection, output.data(), test.length), test.answer);
     ASSERT_EQ(token.requests().size(), test.requests);
     for (const Request& request : token.requests()) {
-      EXPECT_EQ(request.command, kGetRandom);
+      EXPECT_EQ(request.command, wire::kGetRandom);
       EXPECT_EQ(request.level, 0);
       EXPECT_EQ(request.parameter, 0);
       EXPECT_EQ(request.data, std::vector<uint8_t>(token.payload(), 0));
@@ -128,7 +130,7 @@ TEST_P(RandomSamples, FollowTheSampleRules) {
     EXPECT_EQ(connection->lastSampleLength, test.lastSample.size());
     EXPECT_EQ(Head({connection->lastSample, connection->lastSample + 8}, test.lastSample.size()),
               test.lastSample);
-    EXPECT_TRUE(crypto_test::MutexIsFree(token.mutexName()));
+    EXPECT_TRUE(ReaderMutexIsFree(token.mutexName()));
   }
 }
 
@@ -154,7 +156,7 @@ TEST_P(RandomSamples, HeldReaderMutexSendsNothing) {
   SessionToken token(GetParam(), 10);
   SetNamedMutexWaitForTesting(1);
   {
-    crypto_test::MutexHolder holder(token.mutexName());
+    ReaderMutexHolder holder(token.mutexName());
     ASSERT_TRUE(holder.held());
     uint8_t output[8];
     EXPECT_EQ(ReadRandom(token.connection(), output, sizeof(output)), kStatusBusy);

@@ -187,10 +187,10 @@ TEST_P(EmulatedLogin, ReplyRules) {
       {"level out of range", "initial", {LoginFault(te::FaultKind::kReplyLevel, 3)},
        kStatusCorruptedRequest},
       {"status before the MAC", "initial",
-       {LoginFault(te::FaultKind::kForceStatus, 23), LoginFault(te::FaultKind::kWrongMac)},
+       {LoginFault(te::FaultKind::kForceStatus, kStatusWrongPassword), LoginFault(te::FaultKind::kWrongMac)},
        kStatusWrongPassword},
       {"status at level 0", "initial",
-       {LoginFault(te::FaultKind::kForceStatus, 21), LoginFault(te::FaultKind::kReplyLevel, 0)},
+       {LoginFault(te::FaultKind::kForceStatus, kStatusNotAuthenticated), LoginFault(te::FaultKind::kReplyLevel, 0)},
        kStatusNotAuthenticated},
   };
   const uint8_t login = GetParam().suite == te::Suite::kDstu ? 0x81 : 0x01;

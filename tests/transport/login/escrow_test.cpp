@@ -20,9 +20,9 @@ struct EscrowSuite {
   const char* name;
   Suite suite;
   uint32_t flags;
-  uint32_t (*escrow)(SessionSlot*, const char*, TokenConnection*);
-  uint32_t (*recover)(const char*, TokenConnection*, const SessionSlot*);
-  uint32_t (*fetch)(TokenConnection*, uint8_t*);
+  TokenStatus (*escrow)(SessionSlot*, const char*, TokenConnection*);
+  TokenStatus (*recover)(const char*, TokenConnection*, const SessionSlot*);
+  TokenStatus (*fetch)(TokenConnection*, uint8_t*);
 };
 
 const EscrowSuite kSuites[] = {
@@ -47,9 +47,9 @@ std::vector<uint8_t> Decipher(Suite suite, const uint8_t* key, const uint8_t* da
   }
   KalynaContext* context = KalynaNew();
   const uint32_t bits = 256;
-  KalynaSetParam(context, &bits, 2);
-  KalynaSetParam(context, &bits, 3);
-  KalynaSetParam(context, key, 4);
+  KalynaSetParam(context, &bits, kKalynaParamBlockBits);
+  KalynaSetParam(context, &bits, kKalynaParamKeyBits);
+  KalynaSetParam(context, key, kKalynaParamKey);
   KalynaDecryptEcb(bytes.data(), static_cast<uint32_t>(length / 32), context);
   KalynaFree(context);
   return bytes;

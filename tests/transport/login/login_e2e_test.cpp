@@ -2,6 +2,8 @@
 // private pcscd (scripts/pcsc-harness).
 #include <gtest/gtest.h>
 
+#include "tests/common/identified_connection.h"
+#include "tests/common/token_wire_codes.h"
 #include "tests/common/pcsc_harness.h"
 #include "transport/protocol/device_info.h"
 #include "transport/queries/device_queries.h"
@@ -23,16 +25,14 @@ TEST(E2eLogin, FormatsLogsInAndOutTokensOfBothSuites) {
     bool dstu;
     uint8_t format;
     uint8_t login;
-  } cases[] = {{0, false, 0x0C, 0x01}, {1, true, 0x8C, 0x81}};
+  } cases[] = {{0, false, wire::kFormat, wire::kLogin},
+                {1, true, wire::kFormatDstu, wire::kLoginDstu}};
 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.index);
-    TokenConnection* connection = OpenReaderContext(c.index);
-    ASSERT_NE(connection, nullptr);
     DeviceInfoRecord info;
-    ASSERT_EQ(ReadDeviceInfo(connection, &info), kStatusSuccess);
-    connection->flags = ConnectionFlags(info.flags);
-    connection->version = info.version;
+    TokenConnection* connection = OpenIdentifiedConnection(c.index, &info);
+    ASSERT_NE(connection, nullptr);
     const int token = static_cast<int>(c.index) + 1;
 
     EXPECT_EQ(LoginToken(connection, "not it"), kStatusWrongPassword);

@@ -26,7 +26,7 @@ struct SuiteCase {
   Suite suite;
   uint32_t flags;
   uint8_t version;
-  uint32_t (*format)(TokenConnection*, const char*);
+  TokenStatus (*format)(TokenConnection*, const char*);
   uint8_t formatCommand;
   uint8_t loginCommand;
   size_t blockSize;

@@ -5,6 +5,7 @@
 #include "common/byte_order.h"
 #include "tools/token-emulator/token_protection.h"
 #include "tools/token-emulator/token_wire.h"
+#include "transport/protocol/token_status.h"
 
 namespace te = token_emulator;
 
@@ -43,24 +44,24 @@ std::vector<uint8_t> ScriptedToken::Answer(const std::vector<uint8_t>& apdu) {
       const Suite blockSuite = size == te::kDstuBlock.size ? Suite::kDstu : Suite::kGost;
       const Value32 key = ReferenceHash(blockSuite, storedValue.data(), storedValue.size());
       if (sessionOpen) {
-        status = 22;
+        status = kStatusAlreadyAuthenticated;
       } else if (block[te::kLevelOffset] != 2) {
-        status = 40;
+        status = kStatusCorruptedRequest;
       } else if (!te::OpenRequest(layout, block, key.data())) {
-        status = 23;  // protected under another password's key
+        status = kStatusWrongPassword;  // protected under another password's key
       } else {
         Value32 received;
         std::memcpy(received.data(), data, 32);
         loginValues.push_back(received);
-        if (received != storedValue) status = 23;
+        if (received != storedValue) status = kStatusWrongPassword;
       }
-      if (status == 0) {
+      if (status == kStatusSuccess) {
         for (size_t i = 0; i < 32; ++i) sessionKey[i] = static_cast<uint8_t>(nextKeySeed + 3 * i);
         ++nextKeySeed;
         sessionOpen = true;
         std::memcpy(out, sessionKey.data(), 32);
       }
-      if (status == 0) {
+      if (status == kStatusSuccess) {
         reply[te::kLevelOffset] = replyLevel;
         te::SealReply(layout, reply, key.data());
       }
@@ -68,10 +69,10 @@ std::vector<uint8_t> ScriptedToken::Answer(const std::vector<uint8_t>& apdu) {
     }
     case 0x14:
       status = logoutStatus;
-      if (status == 0) sessionOpen = false;
+      if (status == kStatusSuccess) sessionOpen = false;
       break;
     default:
-      status = 20;
+      status = kStatusInvalidRequest;
   }
   reply[te::kParameterOffset] = status;
   std::vector<uint8_t> response(reply + 1, reply + size);

@@ -4,7 +4,9 @@
 
 #include <vector>
 
-#include "tests/common/pcsc_harness.h"
+#include "tests/common/harness_test.h"
+#include "tests/common/identified_connection.h"
+#include "tests/common/token_wire_codes.h"
 #include "tests/transport/queries/read_journal.h"
 #include "tools/token-emulator/reader_link.h"
 #include "transport/queries/device_queries.h"
@@ -14,33 +16,20 @@
 
 namespace {
 
-constexpr uint8_t kGetInfo = 0x0D;
-constexpr uint8_t kReadJournal = 0x04;
-
 // Token 1: GOST, version 13; token 2: DSTU, version 14; three journal records each.
-class E2eDeviceQueries : public testing::Test {
+constexpr char kTokensWithJournals[] = "--token 100001:gost:13:3 --token 200002:dstu:14:3";
+
+class E2eDeviceQueries : public HarnessSuite<kTokensWithJournals> {
  protected:
-  static void SetUpTestSuite() {
-    harness_ = new PcscHarness("--token 100001:gost:13:3 --token 200002:dstu:14:3");
-  }
-  static void TearDownTestSuite() {
-    delete harness_;
-    harness_ = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(harness_->Started()) << harness_->Error(); }
   void TearDown() override { CloseConnection(connection_); }
 
   // A connection on reader `index` that knows its token's suite and version,
   // from a first read of the device information in the GOST size.
   void Connect(uint32_t index, DeviceInfoRecord* info) {
-    connection_ = OpenReaderContext(index);
+    connection_ = OpenIdentifiedConnection(index, info);
     ASSERT_NE(connection_, nullptr);
-    ASSERT_EQ(ReadDeviceInfo(connection_, info), kStatusSuccess);
-    connection_->flags = ConnectionFlags(info->flags);
-    connection_->version = info->version;
   }
 
-  static inline PcscHarness* harness_ = nullptr;
   TokenConnection* connection_ = nullptr;
 };
 
@@ -53,7 +42,7 @@ TEST_F(E2eDeviceQueries, ReadsTheDeviceInformationInEachSuite) {
   const Case cases[] = {{100001, 13, false}, {200002, 14, true}};
   for (uint32_t index = 0; index < 2; ++index) {
     SCOPED_TRACE(index);
-    const uint32_t before = harness_->CountAtToken(static_cast<int>(index) + 1, kGetInfo);
+    const uint32_t before = harness_->CountAtToken(static_cast<int>(index) + 1, wire::kGetInfo);
     DeviceInfoRecord probe = {};
     Connect(index, &probe);
     DeviceInfoRecord info = {};
@@ -62,7 +51,7 @@ TEST_F(E2eDeviceQueries, ReadsTheDeviceInformationInEachSuite) {
     EXPECT_EQ(info.version, cases[index].version);
     EXPECT_EQ(IsDstuSuite(info.flags), cases[index].dstu);
     EXPECT_EQ(info.stateByte & kStateBusyBit, 0);
-    EXPECT_EQ(harness_->CountAtToken(static_cast<int>(index) + 1, kGetInfo), before + 2);
+    EXPECT_EQ(harness_->CountAtToken(static_cast<int>(index) + 1, wire::kGetInfo), before + 2);
     CloseConnection(connection_);
     connection_ = nullptr;
   }
@@ -76,12 +65,12 @@ TEST_F(E2eDeviceQueries, AsksABusyTokenAgain) {
   std::vector<uint8_t> accepted;
   ASSERT_TRUE(link.Call(token_emulator::kLinkFault, {0, 1, 0, 0, 2, 0}, accepted));
   ASSERT_EQ(accepted, std::vector<uint8_t>{1});
-  const uint32_t before = harness_->CountAtToken(1, kGetInfo);
+  const uint32_t before = harness_->CountAtToken(1, wire::kGetInfo);
 
   ASSERT_EQ(ReadDeviceInfo(connection_, &info), kStatusSuccess);
   EXPECT_EQ(info.serial, 100001u);
   EXPECT_EQ(info.stateByte & kStateBusyBit, 0);
-  EXPECT_EQ(harness_->CountAtToken(1, kGetInfo), before + 3);
+  EXPECT_EQ(harness_->CountAtToken(1, wire::kGetInfo), before + 3);
 }
 
 TEST_F(E2eDeviceQueries, ReadsTheJournalToItsEndAndTheState) {
@@ -102,7 +91,7 @@ TEST_F(E2eDeviceQueries, ReadsTheJournalToItsEndAndTheState) {
       EXPECT_EQ(journal[i].status, 0);
       EXPECT_EQ(journal[i].detail, i % 3 + 1);
     }
-    EXPECT_EQ(harness_->CountAtToken(static_cast<int>(index) + 1, kReadJournal), 4u);
+    EXPECT_EQ(harness_->CountAtToken(static_cast<int>(index) + 1, wire::kReadJournal), 4u);
     EXPECT_EQ(QueryDeviceStatus(connection_, 0), kStatusSuccess);
     CloseConnection(connection_);
     connection_ = nullptr;

@@ -3,16 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "platform/named_mutex.h"
-
+#include "tests/common/reader_mutex_holder.h"
+#include "tests/common/token_wire_codes.h"
 #include "tests/transport/queries/read_journal.h"
 #include "tools/fake-pcsc/fake_pcsc.h"
 #include "tools/token-emulator/emulated_token.h"
@@ -36,9 +33,6 @@ using token_emulator::Suite;
 using token_emulator::TokenConfig;
 
 constexpr char kReader[] = "ZVT V.Tok Nerit-1C queries";
-constexpr uint8_t kGetInfo = 0x0D;
-constexpr uint8_t kReadJournal = 0x04;
-constexpr uint8_t kGetState = 0x05;
 
 std::vector<uint32_t> gPauses;
 void CountPause(uint32_t ms) { gPauses.push_back(ms); }
@@ -99,11 +93,11 @@ TEST_F(DeviceQueries, DeviceInfoWaitsOutTwoBusyReports) {
     SCOPED_TRACE(suite == Suite::kDstu ? "dstu" : "gost");
     gPauses.clear();
     Open(Config(suite, suite == Suite::kDstu ? 14 : 13));
-    token_->InjectFault({FaultKind::kBusyState, kGetInfo, 0, 2, 0});
+    token_->InjectFault({FaultKind::kBusyState, wire::kGetInfo, 0, 2, 0});
 
     DeviceInfoRecord record = {};
     ASSERT_EQ(ReadDeviceInfo(connection_, &record), kStatusSuccess);
-    EXPECT_EQ(token_->CountCommand(kGetInfo), 3u);
+    EXPECT_EQ(token_->CountCommand(wire::kGetInfo), 3u);
     EXPECT_EQ(gPauses, (std::vector<uint32_t>{kBusyPauseMs, kBusyPauseMs}));
     EXPECT_EQ(record.serial, 4321987u);
     EXPECT_EQ(record.infoByte, 0x5A);
@@ -123,71 +117,20 @@ TEST_F(DeviceQueries, DeviceInfoWaitsOutTwoBusyReports) {
 
 TEST_F(DeviceQueries, DeviceInfoGivesUpOnATokenThatStaysBusy) {
   Open(Config(Suite::kGost, 13));
-  token_->InjectFault({FaultKind::kBusyState, kGetInfo, 0, kBusyRepeatLimit + 5, 0});
+  token_->InjectFault({FaultKind::kBusyState, wire::kGetInfo, 0, kBusyRepeatLimit + 5, 0});
   DeviceInfoRecord record = {};
   EXPECT_EQ(ReadDeviceInfo(connection_, &record), kStatusBusy);
-  EXPECT_EQ(token_->CountCommand(kGetInfo), kBusyRepeatLimit + 1);
+  EXPECT_EQ(token_->CountCommand(wire::kGetInfo), kBusyRepeatLimit + 1);
   EXPECT_EQ(gPauses.size(), kBusyRepeatLimit);
   EXPECT_EQ(record.stateByte, 0x85);  // the last report
 }
 
-// Another holder of a reader mutex, on a thread of its own: it takes the
-// mutex when made and gives it back when asked, at the latest when destroyed.
-class MutexHolder {
- public:
-  explicit MutexHolder(const char* name) : name_(name), thread_([this] { Run(); }) {}
-  ~MutexHolder() {
-    Release();
-    thread_.join();
-  }
-
-  bool WaitUntilHeld() {
-    std::unique_lock guard(lock_);
-    return changed_.wait_for(guard, std::chrono::seconds(10), [&] { return held_; });
-  }
-
-  void Release() {
-    std::unique_lock guard(lock_);
-    release_ = true;
-    changed_.notify_all();
-  }
-
-  void ReleaseAndWait() {
-    std::unique_lock guard(lock_);
-    release_ = true;
-    changed_.notify_all();
-    changed_.wait_for(guard, std::chrono::seconds(10), [&] { return released_; });
-  }
-
- private:
-  void Run() {
-    NamedMutex* mutex = OpenNamedMutex(name_.c_str());
-    const bool taken = mutex != nullptr && WaitNamedMutex(mutex, 5000) <= kMutexAbandoned;
-    std::unique_lock guard(lock_);
-    held_ = true;
-    changed_.notify_all();
-    changed_.wait_for(guard, std::chrono::seconds(10), [&] { return release_; });
-    if (taken) ReleaseNamedMutex(mutex);
-    CloseNamedMutex(mutex);
-    released_ = true;
-    changed_.notify_all();
-  }
-
-  const std::string name_;
-  std::mutex lock_;
-  std::condition_variable changed_;
-  bool held_ = false;
-  bool release_ = false;
-  bool released_ = false;
-  std::thread thread_;  // last: it starts once the fields above exist
-};
-
-MutexHolder* gHolder = nullptr;
+ReaderMutexHolder* gHolder = nullptr;
 
 // Lets the holder go at the second pause, once it has been waited for twice.
 void ReleaseAtSecondPause(uint32_t ms) {
   gPauses.push_back(ms);
-  if (gPauses.size() == 2) gHolder->ReleaseAndWait();
+  if (gPauses.size() == 2) gHolder->Release();
 }
 
 // A reader of its own, whose mutex another thread holds: no other test's
@@ -223,8 +166,8 @@ TEST_F(DeviceQueriesOnAHeldReader, DeviceInfoWaitsOutAHeldReaderMutex) {
   DeviceInfoRecord record = {};
   uint32_t status = 0;
   {
-    MutexHolder holder(ReaderMutexName().c_str());
-    ASSERT_TRUE(holder.WaitUntilHeld());
+    ReaderMutexHolder holder(ReaderMutexName());
+    ASSERT_TRUE(holder.held());
     gHolder = &holder;
     SetBusyPauseForTesting(ReleaseAtSecondPause);
     status = ReadDeviceInfo(connection_, &record);
@@ -233,7 +176,7 @@ TEST_F(DeviceQueriesOnAHeldReader, DeviceInfoWaitsOutAHeldReaderMutex) {
 
   EXPECT_EQ(status, kStatusSuccess);
   EXPECT_EQ(gPauses.size(), 2u);
-  EXPECT_EQ(heldToken_.CountCommand(kGetInfo), 1u);
+  EXPECT_EQ(heldToken_.CountCommand(wire::kGetInfo), 1u);
   EXPECT_EQ(record.serial, 4321987u);
   CloseConnection(connection_);
   connection_ = nullptr;
@@ -245,14 +188,14 @@ TEST_F(DeviceQueriesOnAHeldReader, DeviceInfoGivesUpOnAReaderMutexThatStaysTaken
   DeviceInfoRecord record = {};
   uint32_t status = 0;
   {
-    MutexHolder holder(ReaderMutexName().c_str());
-    ASSERT_TRUE(holder.WaitUntilHeld());
+    ReaderMutexHolder holder(ReaderMutexName());
+    ASSERT_TRUE(holder.held());
     status = ReadDeviceInfo(connection_, &record);
   }
 
   EXPECT_EQ(status, kStatusBusy);
   EXPECT_EQ(gPauses.size(), kMutexRepeatLimit);
-  EXPECT_EQ(heldToken_.CountCommand(kGetInfo), 0u);
+  EXPECT_EQ(heldToken_.CountCommand(wire::kGetInfo), 0u);
   CloseConnection(connection_);
   connection_ = nullptr;
 }
@@ -267,16 +210,16 @@ TEST_F(DeviceQueries, DeviceInfoFailuresAreNotRepeated) {
   };
   const Case cases[] = {
       {FaultKind::kBusyStatus, 0, kStatusBusy},
-      {FaultKind::kForceStatus, 21, 21},
+      {FaultKind::kForceStatus, kStatusNotAuthenticated, kStatusNotAuthenticated},
       {FaultKind::kDropReply, 0, kStatusSendFailed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
     token_->ClearLog();
-    token_->InjectFault({c.kind, kGetInfo, 0, 1, c.value});
+    token_->InjectFault({c.kind, wire::kGetInfo, 0, 1, c.value});
     DeviceInfoRecord record = {};
     EXPECT_EQ(ReadDeviceInfo(connection_, &record), c.expected);
-    EXPECT_EQ(token_->CountCommand(kGetInfo), 1u);
+    EXPECT_EQ(token_->CountCommand(wire::kGetInfo), 1u);
     EXPECT_EQ(record.serial, 0u);
   }
   pcsc_.InjectFailure(Call::kTransmit, kPcscNotTransacted);
@@ -305,9 +248,9 @@ TEST_F(DeviceQueries, VersionGatesOfJournalAndState) {
     JournalRecord record = {0x01020304, 1, 2, 3};
     EXPECT_EQ(ReadJournalRecord(connection_, 0, &record), c.journalStatus);
     EXPECT_EQ(record.recordValue, 0x01020304u);
-    EXPECT_EQ(token_->CountCommand(kReadJournal), c.journal ? 1u : 0u);
+    EXPECT_EQ(token_->CountCommand(wire::kReadJournal), c.journal ? 1u : 0u);
     EXPECT_EQ(QueryDeviceStatus(connection_, 0), c.stateStatus);
-    EXPECT_EQ(token_->CountCommand(kGetState), c.stateStatus == kStatusSuccess ? 1u : 0u);
+    EXPECT_EQ(token_->CountCommand(wire::kGetState), c.stateStatus == kStatusSuccess ? 1u : 0u);
   }
 }
 
@@ -323,10 +266,10 @@ TEST_F(DeviceQueries, JournalIsReadUpToItsEnd) {
     ASSERT_EQ(read.size(), 3u);
     EXPECT_EQ(read[1].recordValue, 0x12345678u);
     EXPECT_EQ(read[1].operation, 3);
-    EXPECT_EQ(read[1].status, 23);
+    EXPECT_EQ(read[1].status, kStatusWrongPassword);
     EXPECT_EQ(read[1].detail, 2);
     EXPECT_EQ(read[2].operation, 5);
-    EXPECT_EQ(token_->CountCommand(kReadJournal), 4u);
+    EXPECT_EQ(token_->CountCommand(wire::kReadJournal), 4u);
   }
 }
 
@@ -346,8 +289,8 @@ TEST_F(DeviceQueries, SignedRepliesWithAndWithoutASession) {
         connection_->sessionOpen = inSession;
         if (inSession) std::memcpy(connection_->sessionKey, key, sizeof(key));
         if (wrongMac) {
-          token_->InjectFault({FaultKind::kWrongMac, kGetInfo, 0, 1, 0});
-          token_->InjectFault({FaultKind::kWrongMac, kGetState, 0, 1, 0});
+          token_->InjectFault({FaultKind::kWrongMac, wire::kGetInfo, 0, 1, 0});
+          token_->InjectFault({FaultKind::kWrongMac, wire::kGetState, 0, 1, 0});
         }
         const uint32_t expected = inSession && wrongMac ? kStatusCorruptedRequest : kStatusSuccess;
         DeviceInfoRecord info = {};
@@ -375,7 +318,7 @@ TEST_F(DeviceQueries, StatusComesBeforeTheCheckOfASignedReply) {
     token_->OpenSession(key);
     connection_->sessionOpen = 1;
     std::memcpy(connection_->sessionKey, key, sizeof(key));
-    for (uint8_t command : {kGetInfo, kGetState}) {
+    for (uint8_t command : {wire::kGetInfo, wire::kGetState}) {
       token_->InjectFault({FaultKind::kForceStatus, command, 0, 1, kStatusNotAuthenticated});
       token_->InjectFault({FaultKind::kWrongMac, command, 0, 1, 0});
     }
@@ -400,8 +343,8 @@ TEST_F(DeviceQueries, JournalAndStateRequestsOnTheWire) {
   JournalRecord record = {0x01020304, 1, 2, 3};
   EXPECT_EQ(ReadJournalRecord(connection_, 0xFE, &record), kStatusNoMoreJournalRecords);
   EXPECT_EQ(record.recordValue, 0x01020304u);
-  reply[2] = 23;
-  EXPECT_EQ(QueryDeviceStatus(connection_, 0x7C), 23u);
+  reply[2] = kStatusWrongPassword;
+  EXPECT_EQ(QueryDeviceStatus(connection_, 0x7C), kStatusWrongPassword);
 
   const std::vector<fake_pcsc::TransmitRecord> sent = pcsc_.Transmits();
   ASSERT_EQ(sent.size(), 2u);

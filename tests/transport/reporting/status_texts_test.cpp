@@ -8,6 +8,7 @@
 #include "tests/common/hex.h"
 #include "transport/protocol/journal_record.h"
 #include "transport/reporting/status_texts.h"
+#include "transport/protocol/token_status.h"
 
 namespace {
 
@@ -17,26 +18,26 @@ struct Text {
 };
 
 constexpr Text kStatusTexts[] = {
-    {0, ""},
-    {1, "Елемент не знайдено"},
-    {2, "Відмова відправки даних"},
+    {kStatusSuccess, ""},
+    {kStatusNotFound, "Елемент не знайдено"},
+    {kStatusSendFailed, "Відмова відправки даних"},
     {3, "Відмова отримання даних"},
-    {4, "Недостатньо пам'яті"},
+    {kStatusOutOfMemory, "Недостатньо пам'яті"},
     {5, "Відмова файлової системи"},
     {6, "Недостатньо вільного місця"},
     {7, "Файл інсує"},
-    {8, "Невірний параметр"},
+    {kStatusInvalidParameter, "Невірний параметр"},
     {9, "Буфер занадто короткий"},
-    {20, "Невірний запит"},
-    {21, "Автентифікація не виконана"},
-    {22, "Автентифікація вже виконана"},
-    {23, "Невірний пароль доступу"},
-    {24, "Пристрій занятий"},
+    {kStatusInvalidRequest, "Невірний запит"},
+    {kStatusNotAuthenticated, "Автентифікація не виконана"},
+    {kStatusAlreadyAuthenticated, "Автентифікація вже виконана"},
+    {kStatusWrongPassword, "Невірний пароль доступу"},
+    {kStatusBusy, "Пристрій занятий"},
     {25, "Невірний стан"},
-    {26, "Відсутній ключ"},
-    {27, "Ключ не може бути експортований"},
-    {28, "Невірна адреса"},
-    {29, "Невірна контрольна сума"},
+    {kStatusKeyAbsent, "Відсутній ключ"},
+    {kStatusKeyNotExportable, "Ключ не може бути експортований"},
+    {kStatusAddressOutOfRange, "Невірна адреса"},
+    {kStatusInvalidChecksum, "Невірна контрольна сума"},
     {30, "Сторінка ПЗП не є чистою"},
     {31, "Відмова очищення ПЗП"},
     {32, "Відмова запису ПЗП"},
@@ -44,20 +45,20 @@ constexpr Text kStatusTexts[] = {
     {34, "Невірні параметри ВТ"},
     {35, "Апаратна відмова"},
     {36, "Невірне використання ключа"},
-    {37, "Записи журналу реєтрації закінчилися"},
-    {40, "Пошкоджено запит"},
+    {kStatusNoMoreJournalRecords, "Записи журналу реєтрації закінчилися"},
+    {kStatusCorruptedRequest, "Пошкоджено запит"},
     {43, "Низький заряд батареї"},
-    {99, "Операція не підтримується"},
+    {kStatusNotSupported, "Операція не підтримується"},
     // Without a text of their own.
     {10, "Невідома помилка"},
     {19, "Невідома помилка"},
     {38, "Невідома помилка"},
-    {100, "Невідома помилка"},
+    {kStatusInternalFailure, "Невідома помилка"},
     {255, "Невідома помилка"},
     // The low byte chooses.
-    {256 + 23, "Невірний пароль доступу"},
+    {256 + kStatusWrongPassword, "Невірний пароль доступу"},
     {0x100, ""},
-    {0xFFFFFF00 + 28, "Невірна адреса"},
+    {0xFFFFFF00 + kStatusAddressOutOfRange, "Невірна адреса"},
 };
 
 TEST(StatusTexts, EveryCodeHasItsText) {
@@ -114,9 +115,9 @@ TEST(JournalTexts, DetailsOfKeyOperationsAndFormatting) {
 
 // The bytes at the interface, independent of any conversion.
 TEST(StatusTexts, AreCodePage1251Bytes) {
-  EXPECT_EQ(BytesToHex(reinterpret_cast<const uint8_t*>(StatusText(4)), 19),
+  EXPECT_EQ(BytesToHex(reinterpret_cast<const uint8_t*>(StatusText(kStatusOutOfMemory)), 19),
             "cde5e4eef1f2e0f2edfcee20efe0ec27fff2b3");
-  EXPECT_EQ(BytesToHex(reinterpret_cast<const uint8_t*>(StatusText(40)), 17),
+  EXPECT_EQ(BytesToHex(reinterpret_cast<const uint8_t*>(StatusText(kStatusCorruptedRequest)), 17),
             "cfeef8eaeee4e6e5edee20e7e0efe8f200");
   EXPECT_EQ(BytesToHex(reinterpret_cast<const uint8_t*>(JournalDetailText(5, 2)), 21),
             "b2edb3f6b3e9eee2e0edee20eff0e8f1f2f0eebaec");
@@ -127,7 +128,7 @@ TEST(JournalRecordLayout, ReadsLittleEndianFields) {
   const JournalRecord record = ParseJournalRecord(data.data());
   EXPECT_EQ(record.recordValue, 0x12345678u);
   EXPECT_EQ(record.operation, 3);
-  EXPECT_EQ(record.status, 23);
+  EXPECT_EQ(record.status, kStatusWrongPassword);
   EXPECT_EQ(record.detail, 0x0102);
 }
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-uint32_t WithConnection(uint32_t serial, uint32_t (*operation)(TokenConnection*)) {
+uint32_t WithConnection(uint32_t serial, TokenStatus (*operation)(TokenConnection*)) {
   auto connection = std::make_unique<TokenConnection>();
   connection->serial = serial;
   return operation(connection.get());
