@@ -115,8 +115,8 @@ class Curve {
     }
     if (!BN_is_zero(x)) {
       if (BN_GF2m_mod_div(z, y, x, p_, ctx_) != 1) return false;
-      const bool bit = BN_is_bit_set(z, 0) != 0;
-      if ((bit ? BN_set_bit(x, 0) : BN_clear_bit(x, 0)) != 1) return false;
+      const int trace = Trace(z);
+      if (trace < 0 || (trace == 1 ? BN_set_bit(x, 0) : BN_clear_bit(x, 0)) != 1) return false;
     }
     return BN_bn2lebinpad(x, out, kDstuPublicKeySize) == static_cast<int>(kDstuPublicKeySize);
   }
@@ -139,13 +139,15 @@ class Curve {
         if (BN_GF2m_mod_sqr(y, y, p_, ctx_) != 1) return nullptr;
       }
     } else {
-      // y = z x, where z^2 + z = x + a + b / x^2 and bit 0 of z is the stored bit.
+      // y = z x, where z^2 + z = x + a + b / x^2 and the trace of z is the
+      // stored bit (z + 1 has the other trace, m being odd).
       if (BN_GF2m_mod_sqr(w, x, p_, ctx_) != 1 || BN_GF2m_mod_div(w, b_, w, p_, ctx_) != 1 ||
           BN_GF2m_add(w, w, x) != 1 || BN_GF2m_add(w, w, a_) != 1 ||
           BN_GF2m_mod_solve_quad(y, w, p_, ctx_) != 1) {
         return nullptr;
       }
-      if ((BN_is_bit_set(y, 0) != 0) != bit && BN_GF2m_add(y, y, BN_value_one()) != 1) return nullptr;
+      const int trace = Trace(y);
+      if (trace < 0 || ((trace == 1) != bit && BN_GF2m_add(y, y, BN_value_one()) != 1)) return nullptr;
       if (BN_GF2m_mod_mul(y, y, x, p_, ctx_) != 1) return nullptr;
     }
     EC_POINT* point = EC_POINT_new(group_);

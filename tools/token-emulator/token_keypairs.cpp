@@ -88,10 +88,14 @@ bool CurveFor(const uint8_t* block, bool signing, size_t& curve, Reply& reply) {
   return false;
 }
 
-// Installs a pair made from the private key with the block as received.
+// Installs a pair made from the private key with the block as received; a
+// key that cannot be made leaves the old pair.
 bool Install(KeyPair& pair, size_t curve, const uint8_t* block, const uint8_t* privateKey, size_t size) {
-  if (!MakeKeyPair(curve, privateKey, size, pair)) return false;
-  pair.parameters.assign(block, block + kParameterBlockSize);
+  KeyPair made;
+  if (!MakeKeyPair(curve, privateKey, size, made)) return false;
+  made.parameters.assign(block, block + kParameterBlockSize);
+  std::swap(pair, made);
+  EraseKeyPair(made);
   return true;
 }
 
