@@ -83,6 +83,16 @@ class CacheTest : public ::testing::TestWithParam<Generation> {
     return *storages_.back();
   }
 
+  // A token of that version on its own, for a test that runs through several
+  // versions: the earlier tokens and the shared objects are gone.
+  EmulatedStorage& Fresh(uint8_t version) {
+    storages_.clear();
+    ReleaseTransportObjects();
+    token_emulator::TokenConfig config = Config(version);
+    config.serial += version;
+    return Add(config);
+  }
+
   size_t Payload() const { return GetParam().suite == token_emulator::Suite::kDstu ? 64 : 56; }
   size_t Chunks(size_t size) const { return (size + Payload() - 1) / Payload(); }
 

@@ -136,11 +136,7 @@ TEST_P(KeyCache, AgreementGenerationRefreshesItsPair) {
 TEST_P(KeyCache, SigningGenerationSequencesOfBothPaths) {
   for (uint8_t version : {2, 3}) {
     SCOPED_TRACE("version " + std::to_string(version));
-    storages_.clear();
-    ReleaseTransportObjects();
-    token_emulator::TokenConfig config = Config(version);
-    config.serial += version;
-    EmulatedStorage& storage = Add(config);
+    EmulatedStorage& storage = Fresh(version);
     TokenConnection* connection = storage.Connect(true);
     EXPECT_EQ(QueryAgreementPublicKey(connection, nullptr), kStatusKeyAbsent);
     storage.token().ClearLog();

@@ -208,11 +208,7 @@ class CachedPageBounds : public CacheTest {};
 TEST_P(CachedPageBounds, FollowTheVersion) {
   for (uint8_t version : {7, 8}) {
     SCOPED_TRACE("version " + std::to_string(version));
-    storages_.clear();
-    ReleaseTransportObjects();
-    token_emulator::TokenConfig config = Config(version);
-    config.serial += version;
-    EmulatedStorage& storage = Add(config);
+    EmulatedStorage& storage = Fresh(version);
     TokenConnection* connection = storage.Connect(true);
     const uint32_t end = version < 8 ? 128 : 224;
     TokenStatus status;
