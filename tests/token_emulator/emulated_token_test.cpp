@@ -144,7 +144,7 @@ TEST(EmulatedTokenCommands, FlagsWordCarriesSuiteAndFailedTries) {
 }
 
 TEST(EmulatedTokenCommands, CommandsNotServedAnswerInvalidRequest) {
-  for (uint8_t command : {0x00, 0x06, 0x07, 0x0E, 0x46, 0x8D, 0xFF}) {
+  for (uint8_t command : {0x00, 0x06, 0x07, 0x12, 0x23, 0x47, 0x8D, 0xFF}) {
     PoweredToken t;
     std::vector<uint8_t> r = Send(t.token, CommandApdu(kGost, command, 2, 7));
     ASSERT_EQ(r.size(), 65u);
@@ -186,7 +186,7 @@ TEST(EmulatedTokenCard, NoReplyWithoutAPoweredCard) {
 TEST(EmulatedTokenLog, RecordsEveryExchange) {
   PoweredToken t(DstuConfig());
   Send(t.token, CommandApdu(kGost, 0x0D));
-  Send(t.token, CommandApdu(kDstu, 0x3C, 2, 0x81));
+  Send(t.token, CommandApdu(kDstu, 0x47, 2, 0x81));
   std::vector<te::ExchangeRecord> log = t.token.Log();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].blockSize, kGost);
@@ -195,11 +195,11 @@ TEST(EmulatedTokenLog, RecordsEveryExchange) {
   EXPECT_EQ(log[0].statusWord, 0x9000);
   EXPECT_EQ(log[1].blockSize, kDstu);
   EXPECT_EQ(log[1].apduLength, 81u);
-  EXPECT_EQ(log[1].command, 0x3C);
+  EXPECT_EQ(log[1].command, 0x47);
   EXPECT_EQ(log[1].level, 2);
   EXPECT_EQ(log[1].parameter, 0x81);
   EXPECT_EQ(log[1].status, 20);
-  EXPECT_EQ(t.token.CountCommand(0x3C), 1u);
+  EXPECT_EQ(t.token.CountCommand(0x47), 1u);
   t.token.ClearLog();
   EXPECT_TRUE(t.token.Log().empty());
 }

@@ -53,6 +53,14 @@ TEST(LinkServer, TellsACutReplyFromNone) {
   EXPECT_EQ(Answer(token, Transmit({0xFF})), "016700") << "a malformed APDU is answered";
 }
 
+TEST(LinkServer, SetsTheClock) {
+  te::EmulatedToken token(te::TokenConfig{});
+  EXPECT_EQ(Answer(token, {'K', 0x12, 0x34, 0x56, 0x78}), "");
+  EXPECT_EQ(token.Clock(), 0x12345678u);
+  EXPECT_EQ(Answer(token, {'K', 1, 2, 3}), "");
+  EXPECT_EQ(token.Clock(), 0x12345678u) << "a short time is ignored";
+}
+
 TEST(LinkServer, MalformedRequestsGetEmptyReplies) {
   te::EmulatedToken token(te::TokenConfig{});
   const std::vector<uint8_t> cases[] = {

@@ -132,6 +132,7 @@ TEST_F(StateFileTest, InvalidFilesAreRefusedAndLeaveTheStateAlone) {
       {"odd hex", replaced("password ", "password 0")},
       {"public area of the wrong size", replaced("version 7", "version 8")},
       {"private area cut", replaced("private 5a5b", "private ")},
+      {"key pair cut", replaced("agreement-key none", "agreement-key 06ffff")},
   };
   for (const Case& c : cases) {
     Write(PathOf("bad"), c.text);

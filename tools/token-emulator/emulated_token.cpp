@@ -126,11 +126,14 @@ struct EmulatedToken::State {
     } else if (!SameLayout(request.layout, own) && !entry->anyBlockSize) {
       reply.status = kStatusCorruptedRequest;
     } else if (!entry->checksItself && !OpenRequest(request.layout, block, core.sessionKey)) {
+      // Not under the key the token holds: refused under the token's own.
       reply.status = kStatusCorruptedRequest;
+      reply.level = kLevelSealed;
     } else {
       request.data = block + kDataOffset;
       request.block = block;
       entry->handler(core, request, reply);
+      if (!entry->checksItself && request.level != kLevelNone) reply.level = kLevelSealed;
     }
     if (core.persistentChanged) {
       core.persistentChanged = false;
@@ -144,6 +147,7 @@ EmulatedToken::EmulatedToken(const TokenConfig& config) : state_(std::make_uniqu
   s.config = config;
   s.core.persistent = InitialState(config);
   ConfigureCrypto(s.core.crypto, config.crypto);
+  s.core.clock.Configure(config.clock, config.clockRuns);
   if (config.stateFile.empty()) return;
   std::error_code ec;
   if (std::filesystem::exists(config.stateFile, ec)) {
@@ -365,6 +369,16 @@ void EmulatedToken::OpenSession(const uint8_t* sessionKey) {
   std::lock_guard lock(state_->mutex);
   std::copy_n(sessionKey, kSessionKeySize, state_->core.sessionKey);
   state_->core.sessionOpen = true;
+}
+
+uint32_t EmulatedToken::Clock() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->core.clock.Now();
+}
+
+void EmulatedToken::SetClock(uint32_t value) {
+  std::lock_guard lock(state_->mutex);
+  state_->core.clock.Set(value);
 }
 
 std::vector<JournalEntry> EmulatedToken::Journal() const {

@@ -68,6 +68,10 @@ struct TokenConfig {
   std::optional<uint32_t> reportedFlags;
   // A power-off or reset ends the login session (real tokens keep it).
   bool powerOffLosesSession = false;
+  // The clock's value at start, and whether it counts the seconds from
+  // there on (else it stands still until SetTime or SetClock).
+  uint32_t clock = 0;
+  bool clockRuns = false;
   // The journal the token starts with (at most kJournalCapacity records;
   // the newest are kept).
   std::vector<JournalEntry> journal;
@@ -179,6 +183,10 @@ class EmulatedToken {
   // leaves it: protected requests are then checked, and protected replies
   // sealed, under it (under an all-zero key while there is no session).
   void OpenSession(const uint8_t* sessionKey);
+
+  // The token's clock (token_clock.h), and setting it as SetTime does.
+  uint32_t Clock() const;
+  void SetClock(uint32_t value);
 
   // The journal, oldest record first; and a record added as the token adds
   // one after an operation.

@@ -4,13 +4,15 @@
 //       Serves one token per --socket; the options after a --socket
 //       configure that token. Prints "ready" once every socket listens and
 //       runs until SIGTERM or SIGINT.
-//   token-emulator ctl PATH present|remove|insert|lose-session|count CODE
+//   token-emulator ctl PATH present|remove|insert|lose-session|count CODE|clock TIME
 //   token-emulator ctl PATH fault KIND [--command CODE] [--skip N] [--count N] [--value V]
 //
 // Token options: --serial N, --version N, --suite gost|dstu, --password TEXT,
 // --info-byte N, --spare-byte N, --state-byte N, --info-word N, --flags N,
 // --reported-flags N, --state FILE, --power-off-loses-session, --journal N
-// (N made-up journal records, see SampleJournal in token_queries.h).
+// (N made-up journal records, see SampleJournal in token_queries.h),
+// --clock TIME (the clock's start, seconds; it stands still) and
+// --clock-runs (it counts on from there).
 // Every token signs with the made-up key SampleSigningKey(serial) of
 // token_crypto.h.
 // Numbers are decimal, or hex with 0x.
@@ -47,8 +49,9 @@ int Usage() {
                "usage: token-emulator --socket PATH [--serial N] [--version N] [--suite gost|dstu]\n"
                "         [--password TEXT] [--info-byte N] [--spare-byte N] [--state-byte N]\n"
                "         [--info-word N] [--flags N] [--reported-flags N] [--state FILE]\n"
-               "         [--power-off-loses-session] [--journal N] [--socket PATH ...]...\n"
-               "       token-emulator ctl PATH present|remove|insert|lose-session|count CODE\n"
+               "         [--power-off-loses-session] [--journal N] [--clock TIME] [--clock-runs]\n"
+               "         [--socket PATH ...]...\n"
+               "       token-emulator ctl PATH present|remove|insert|lose-session|count CODE|clock TIME\n"
                "       token-emulator ctl PATH fault KIND [--command CODE] [--skip N] [--count N] [--value V]\n"
                "         KIND: busy-state busy-status drop short wrong-mac level status lose-session remove\n");
   return 2;
@@ -70,6 +73,11 @@ bool ApplyTokenOption(const std::string& name, const char* value, te::TokenConfi
   if (name == "--power-off-loses-session") {
     usedValue = false;
     c.powerOffLosesSession = true;
+    return true;
+  }
+  if (name == "--clock-runs") {
+    usedValue = false;
+    c.clockRuns = true;
     return true;
   }
   if (value == nullptr) return false;
@@ -101,6 +109,7 @@ bool ApplyTokenOption(const std::string& name, const char* value, te::TokenConfi
       {"--reported-flags", 0xFFFFFFFF,
        [](te::TokenConfig& t, unsigned long v) { t.reportedFlags = static_cast<uint32_t>(v); }},
       {"--journal", te::kJournalCapacity, [](te::TokenConfig& t, unsigned long v) { t.journal = te::SampleJournal(v); }},
+      {"--clock", 0xFFFFFFFF, [](te::TokenConfig& t, unsigned long v) { t.clock = static_cast<uint32_t>(v); }},
   };
   for (const Numeric& option : kNumeric) {
     if (name != option.name) continue;
@@ -217,6 +226,12 @@ int Control(int argc, char** argv) {
     if (!ParseUint(argv[4], 255, code)) return Usage();
     message = te::kLinkCount;
     body = {static_cast<uint8_t>(code)};
+  } else if (action == "clock" && argc == 5) {
+    unsigned long time;
+    if (!ParseUint(argv[4], 0xFFFFFFFF, time)) return Usage();
+    message = te::kLinkSetClock;
+    body = {static_cast<uint8_t>(time >> 24), static_cast<uint8_t>(time >> 16), static_cast<uint8_t>(time >> 8),
+            static_cast<uint8_t>(time)};
   } else if (action == "fault" && FaultBody(argc - 4, argv + 4, body)) {
     message = te::kLinkFault;
   } else {

@@ -91,6 +91,11 @@ std::vector<uint8_t> AnswerLinkRequest(EmulatedToken& token, const std::vector<u
     case kLinkCount:
       return request.size() == 2 ? Uint32Be(static_cast<uint32_t>(token.CountCommand(request[1])))
                                  : std::vector<uint8_t>{};
+    case kLinkSetClock:
+      if (request.size() == 5) {
+        token.SetClock(static_cast<uint32_t>(request[1]) << 24 | request[2] << 16 | request[3] << 8 | request[4]);
+      }
+      return {};
     case kLinkFault: {
       Fault fault;
       if (!ParseFault(request, fault)) return {0};

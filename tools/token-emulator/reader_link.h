@@ -17,6 +17,7 @@
 //                                   exchanges of that command code
 //   'F' kind any code skip count value
 //                 inject a fault    reply: 1 byte, 1 = accepted
+//   'K' time      set the clock     reply: empty (time: 4-byte big-endian)
 // Linux only.
 #pragma once
 
@@ -38,6 +39,7 @@ inline constexpr uint8_t kLinkInsert = 'I';
 inline constexpr uint8_t kLinkLoseSession = 'L';
 inline constexpr uint8_t kLinkCount = 'C';
 inline constexpr uint8_t kLinkFault = 'F';
+inline constexpr uint8_t kLinkSetClock = 'K';
 
 inline constexpr size_t kLinkMaxPayload = 1024;
 // A peer that stops half-way through a frame is given up after this long.

@@ -1,6 +1,9 @@
 #include "tools/token-emulator/token_commands.h"
 
+#include "tools/token-emulator/token_clock.h"
 #include "tools/token-emulator/token_crypto.h"
+#include "tools/token-emulator/token_keypairs.h"
+#include "tools/token-emulator/token_memory.h"
 #include "tools/token-emulator/token_password.h"
 #include "tools/token-emulator/token_queries.h"
 
@@ -34,6 +37,23 @@ constexpr CommandEntry kCommands[] = {
     {kCmdSetIv, "SetIv", HandleSetIv, false},
     {kCmdTransform, "Transform", HandleTransform, false},
     {kCmdStoreValue, "StoreValue", HandleStoreValue, false},
+    {kCmdGetTime, "GetTime", HandleGetTime, false, kClockSinceVersion},
+    {kCmdSetTime, "SetTime", HandleSetTime, false, kClockSinceVersion},
+    {kCmdChangePassword, "ChangePassword", HandleChangePassword, false},
+    {kCmdChangePasswordDstu, "ChangePasswordDstu", HandleChangePassword, false},
+    {kCmdReadPage, "ReadPage", HandleReadPage, false},
+    {kCmdWritePage, "WritePage", HandleWritePage, false},
+    {kCmdEraseSector, "EraseSector", HandleEraseSector, false},
+    {kCmdReadSigningPublicKey, "ReadSigningPublicKey", HandleReadKeyValue, false},
+    {kCmdReadSigningParameters, "ReadSigningParameters", HandleReadKeyValue, false},
+    {kCmdReadAgreementPublicKey, "ReadAgreementPublicKey", HandleReadKeyValue, false},
+    {kCmdReadAgreementParameters, "ReadAgreementParameters", HandleReadKeyValue, false},
+    {kCmdGenerateSigningKey, "GenerateSigningKey", HandleKeyWrite, false},
+    {kCmdGenerateAgreementKey, "GenerateAgreementKey", HandleKeyWrite, false},
+    {kCmdWriteSigningKey, "WriteSigningKey", HandleKeyWrite, false},
+    {kCmdWriteAgreementKey, "WriteAgreementKey", HandleKeyWrite, false},
+    {kCmdEraseSigningKey, "EraseSigningKey", HandleEraseKey, false},
+    {kCmdEraseAgreementKey, "EraseAgreementKey", HandleEraseKey, false},
 };
 
 }  // namespace
@@ -43,6 +63,18 @@ const CommandEntry* FindCommand(uint8_t code, uint8_t version) {
     if (entry.code == code) return version >= entry.sinceVersion ? &entry : nullptr;
   }
   return nullptr;
+}
+
+bool SealedInSession(const TokenCore& core, const Request& request, Reply& reply) {
+  reply.level = kLevelSealed;
+  if (request.level != kLevelSealed) {
+    reply.status = kStatusCorruptedRequest;
+  } else if (!core.sessionOpen) {
+    reply.status = kStatusNotAuthenticated;
+  } else {
+    return true;
+  }
+  return false;
 }
 
 DeviceInfo CurrentDeviceInfo(const TokenCore& core) {

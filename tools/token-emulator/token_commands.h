@@ -4,15 +4,23 @@
 // checked when it came protected, and fills in the reply: status, protection
 // level and data; the reply is sealed at that level afterwards. The block
 // size of the reply is the request's. Command codes missing from the table,
-// or newer than the token's firmware, answer status 20 (invalid request):
-// for now the memory pages and sectors, the key-pair commands, the clock and
-// the password change.
+// or newer than the token's firmware, answer status 20 (invalid request).
+//
+// Every reply to a protected request (level 1 or 2) of a served command is
+// sealed at level 2, status-only replies included (their data field is
+// zero before it is enciphered). A protected request that does not open
+// under the token's current session key (all zero while there is none) -
+// another process's stale session, say - answers 40, sealed under the
+// token's own key: the host cannot verify it, and a host outside the
+// session takes that for "another session is open" (22) and logs out.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "tools/token-emulator/token_clock.h"
 #include "tools/token-emulator/token_crypto.h"
+#include "tools/token-emulator/token_keypairs.h"
 #include "tools/token-emulator/token_protection.h"
 #include "tools/token-emulator/token_state.h"
 #include "tools/token-emulator/token_wire.h"
@@ -25,7 +33,9 @@ struct TokenCore {
   bool sessionOpen = false;
   uint8_t sessionKey[kSessionKeySize] = {};  // all zero while no session is open
   bool persistentChanged = false;  // set by a handler that changed `persistent`
-  CryptoState crypto;  // keys, values and the transform (token_crypto.h)
+  CryptoState crypto;  // values, key material and the transform (token_crypto.h)
+  KeyTransfer keyTransfer;  // a chunked key write under way (token_keypairs.h)
+  TokenClock clock;
 };
 
 struct Request {
@@ -75,6 +85,10 @@ const CommandEntry* FindCommand(uint8_t code, uint8_t version);
 inline uint8_t SessionSignedLevel(const TokenCore& core) {
   return core.sessionOpen ? kLevelMac : kLevelNone;
 }
+
+// The gate of a command that needs a sealed request (level 2; else 40)
+// within the login session (else 21). The reply is sealed either way.
+bool SealedInSession(const TokenCore& core, const Request& request, Reply& reply);
 
 // The device-information record as the token reports it now.
 DeviceInfo CurrentDeviceInfo(const TokenCore& core);

@@ -13,8 +13,6 @@
 namespace token_emulator {
 namespace {
 
-constexpr uint8_t kStatusInvalidParameter = 8;
-constexpr uint8_t kStatusKeyAbsent = 26;
 constexpr uint8_t kStatusNoValue = 27;
 
 constexpr uint8_t kOptionSequence = 0x80;  // units chained, closed by a result
@@ -307,15 +305,15 @@ void HandleSign(TokenCore& core, const Request& request, Reply& reply) {
     reply.status = kStatusInvalidParameter;
     return;
   }
-  if (crypto.config.signingKey.empty()) {
+  const KeyPair& key = core.persistent.signingKey;
+  if (!key.present) {
     reply.status = kStatusKeyAbsent;
     return;
   }
   // Every chunk carries the same hash: one signature, served in pieces.
   if (chunk == 0) {
     crypto.signatureReady =
-        Dstu4145Sign(crypto.config.curve, crypto.config.signingKey.data(),
-                     crypto.config.signingKey.size(), request.data, crypto.signature);
+        Dstu4145Sign(key.curve, key.privateKey.data(), key.privateKey.size(), request.data, crypto.signature);
   }
   if (!crypto.signatureReady) {
     reply.status = kStatusInvalidRequest;
@@ -342,7 +340,8 @@ void HandleKeyAgreement(TokenCore& core, const Request& request, Reply& reply) {
   crypto.messageChunks = 0;
 
   const uint8_t keyingLength = crypto.message[kDstuPublicKeySize];
-  if (crypto.config.agreementKey.empty()) {
+  const KeyPair& key = core.persistent.agreementKey;
+  if (!key.present) {
     reply.status = kStatusKeyAbsent;
     return;
   }
@@ -354,8 +353,8 @@ void HandleKeyAgreement(TokenCore& core, const Request& request, Reply& reply) {
   KupynaContext* hash = KupynaNew();
   const uint32_t bits = 256;
   const bool ok = hash != nullptr &&
-                  Dstu4145SharedX(crypto.config.curve, crypto.config.agreementKey.data(),
-                                  crypto.config.agreementKey.size(), crypto.message, shared) &&
+                  Dstu4145SharedX(key.curve, key.privateKey.data(), key.privateKey.size(), crypto.message,
+                                  shared) &&
                   KupynaSetParam(hash, &bits, kKupynaParamHashBits) == 1 &&
                   KupynaUpdate(shared, 8 * sizeof shared, 0, hash) == 1 &&
                   KupynaUpdate(crypto.message + kDstuPublicKeySize + 1, 8u * keyingLength, 0,

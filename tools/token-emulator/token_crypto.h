@@ -1,7 +1,8 @@
 // The token's crypto commands: random samples, the stored and generated
 // values, its substitution tables, the block transform with its key and
 // initial vector, the 64 bytes of ReadKeyMaterial, and signing and key
-// agreement with its DSTU 4145 keys (token_dstu4145.h).
+// agreement with its DSTU 4145 key pairs (token_keypairs.h; 26 while the key
+// is absent).
 //
 // Every command but GetRandom needs the login session (21 without it), and
 // every reply of theirs goes out enciphered (level 2). GetRandom answers

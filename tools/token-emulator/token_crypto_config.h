@@ -9,9 +9,11 @@
 namespace token_emulator {
 
 struct CryptoConfig {
-  // The curve of the token's keys: an index into the standard curves.
+  // The curve of the token's configured keys: an index into the token's
+  // curves (token_curves.h).
   size_t curve = 6;
-  // Private keys, little-endian (token_dstu4145.h); empty: no such key (26).
+  // The key pairs a fresh token starts with (a state file keeps its own):
+  // private keys, little-endian (token_dstu4145.h); empty: no such key (26).
   std::vector<uint8_t> signingKey;
   std::vector<uint8_t> agreementKey;
   // Random bytes per GetRandom sample (at most the data field less its count byte).

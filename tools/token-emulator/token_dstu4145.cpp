@@ -14,8 +14,9 @@ namespace {
 class Curve {
  public:
   explicit Curve(size_t index) {
-    if (index >= kStandardCurveCount || ctx_ == nullptr) return;
-    const CurveRecord& record = kStandardCurves[index];
+    const CurveRecord* found = TokenCurve(index);
+    if (found == nullptr || ctx_ == nullptr) return;
+    const CurveRecord& record = *found;
     m_ = record.m;
     int exponents[6] = {record.m};
     size_t k = 1;
@@ -33,15 +34,24 @@ class Curve {
     BIGNUM* y = BN_CTX_get(ctx_);
     if (y == nullptr || BN_GF2m_arr2poly(exponents, p_) != 1 || BN_set_word(a_, record.a) != 1 ||
         BN_hex2bn(&b_, record.b) == 0 || BN_hex2bn(&n_, record.n) == 0 ||
-        BN_hex2bn(&x, record.x) == 0 || BN_hex2bn(&y, record.y) == 0) {
+        BN_hex2bn(&x, record.x) == 0 || (record.y != nullptr && BN_hex2bn(&y, record.y) == 0)) {
       return;
     }
     group_ = EC_GROUP_new_curve_GF2m(p_, a_, b_, ctx_);
     if (group_ == nullptr) return;
-    base_ = EC_POINT_new(group_);
+    if (record.y == nullptr) {
+      // The record gives the base point in compressed form only.
+      uint8_t compressed[kDstuPublicKeySize];
+      if (BN_bn2lebinpad(x, compressed, kDstuPublicKeySize) != static_cast<int>(kDstuPublicKeySize)) {
+        return;
+      }
+      base_ = Decompress(compressed);
+    } else {
+      base_ = EC_POINT_new(group_);
+      if (base_ != nullptr && EC_POINT_set_affine_coordinates(group_, base_, x, y, ctx_) != 1) return;
+    }
     // The cofactor is left for OpenSSL to work out from n and the field.
-    ok_ = base_ != nullptr && EC_POINT_set_affine_coordinates(group_, base_, x, y, ctx_) == 1 &&
-          EC_GROUP_set_generator(group_, base_, n_, nullptr) == 1;
+    ok_ = base_ != nullptr && EC_GROUP_set_generator(group_, base_, n_, nullptr) == 1;
   }
   ~Curve() {
     EC_POINT_free(base_);
@@ -105,8 +115,8 @@ class Curve {
     }
     if (!BN_is_zero(x)) {
       if (BN_GF2m_mod_div(z, y, x, p_, ctx_) != 1) return false;
-      const bool bit = BN_is_bit_set(z, 0) != 0;
-      if ((bit ? BN_set_bit(x, 0) : BN_clear_bit(x, 0)) != 1) return false;
+      const int trace = Trace(z);
+      if (trace < 0 || (trace == 1 ? BN_set_bit(x, 0) : BN_clear_bit(x, 0)) != 1) return false;
     }
     return BN_bn2lebinpad(x, out, kDstuPublicKeySize) == static_cast<int>(kDstuPublicKeySize);
   }
@@ -129,13 +139,15 @@ class Curve {
         if (BN_GF2m_mod_sqr(y, y, p_, ctx_) != 1) return nullptr;
       }
     } else {
-      // y = z x, where z^2 + z = x + a + b / x^2 and bit 0 of z is the stored bit.
+      // y = z x, where z^2 + z = x + a + b / x^2 and the trace of z is the
+      // stored bit (z + 1 has the other trace, m being odd).
       if (BN_GF2m_mod_sqr(w, x, p_, ctx_) != 1 || BN_GF2m_mod_div(w, b_, w, p_, ctx_) != 1 ||
           BN_GF2m_add(w, w, x) != 1 || BN_GF2m_add(w, w, a_) != 1 ||
           BN_GF2m_mod_solve_quad(y, w, p_, ctx_) != 1) {
         return nullptr;
       }
-      if ((BN_is_bit_set(y, 0) != 0) != bit && BN_GF2m_add(y, y, BN_value_one()) != 1) return nullptr;
+      const int trace = Trace(y);
+      if (trace < 0 || ((trace == 1) != bit && BN_GF2m_add(y, y, BN_value_one()) != 1)) return nullptr;
       if (BN_GF2m_mod_mul(y, y, x, p_, ctx_) != 1) return nullptr;
     }
     EC_POINT* point = EC_POINT_new(group_);
@@ -195,6 +207,25 @@ bool Dstu4145PublicKey(size_t curve, const uint8_t* privateKey, size_t privateSi
   return d != nullptr && q.point != nullptr &&
          EC_POINT_mul(c.group(), q.point, d, nullptr, nullptr, c.ctx()) == 1 &&
          EC_POINT_invert(c.group(), q.point, c.ctx()) == 1 && c.Compress(q.point, publicKey);
+}
+
+bool Dstu4145NewPrivateKey(size_t curve, uint8_t privateKey[kDstuScalarSize]) {
+  Curve c(curve);
+  if (!c.ok()) return false;
+  BIGNUM* d = c.Scratch();
+  if (d == nullptr) return false;
+  bool ok = false;
+  for (int attempt = 0; attempt < 64 && !ok; ++attempt) {
+    ok = BN_priv_rand_range(d, c.n()) == 1 && !BN_is_zero(d);
+  }
+  ok = ok && BN_bn2lebinpad(d, privateKey, kDstuScalarSize) == static_cast<int>(kDstuScalarSize);
+  BN_clear(d);
+  return ok;
+}
+
+bool Dstu4145CompressedBase(size_t curve, uint8_t base[kDstuPublicKeySize]) {
+  Curve c(curve);
+  return c.ok() && c.Compress(c.base(), base);
 }
 
 bool Dstu4145Sign(size_t curve, const uint8_t* privateKey, size_t privateSize,
@@ -280,6 +311,8 @@ namespace token_emulator {
 
 bool Dstu4145Available() { return false; }
 bool Dstu4145PublicKey(size_t, const uint8_t*, size_t, uint8_t*) { return false; }
+bool Dstu4145NewPrivateKey(size_t, uint8_t*) { return false; }
+bool Dstu4145CompressedBase(size_t, uint8_t*) { return false; }
 bool Dstu4145Sign(size_t, const uint8_t*, size_t, const uint8_t*, uint8_t*) { return false; }
 bool Dstu4145Verify(size_t, const uint8_t*, const uint8_t*, const uint8_t*) { return false; }
 bool Dstu4145SharedX(size_t, const uint8_t*, size_t, const uint8_t*, uint8_t*) { return false; }

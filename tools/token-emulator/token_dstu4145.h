@@ -1,5 +1,5 @@
-// The token's DSTU 4145-2002 signatures and key agreement over one of the
-// standard curves (token_curves.h).
+// The token's DSTU 4145-2002 keys, signatures and key agreement over one of
+// its curves (token_curves.h, by index).
 //
 // Wire forms, the token's own:
 // - private key: an integer 1 <= d < n, little-endian, up to 72 bytes;
@@ -28,6 +28,10 @@ inline constexpr size_t kDstuHashSize = 32;
 
 bool Dstu4145Available();
 
+// A fresh private key 1 <= d < n, little-endian, zero-padded to 72 bytes.
+bool Dstu4145NewPrivateKey(size_t curve, uint8_t privateKey[kDstuScalarSize]);
+// The curve's base point in the compressed form of the standard.
+bool Dstu4145CompressedBase(size_t curve, uint8_t base[kDstuPublicKeySize]);
 bool Dstu4145PublicKey(size_t curve, const uint8_t* privateKey, size_t privateSize,
                        uint8_t publicKey[kDstuPublicKeySize]);
 bool Dstu4145Sign(size_t curve, const uint8_t* privateKey, size_t privateSize,

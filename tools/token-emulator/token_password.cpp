@@ -90,6 +90,24 @@ void FreshSessionKey(uint8_t key[kSessionKeySize]) {
   }
 }
 
+// The value a format or a password change sends replaces the old one.
+void StoreNewValue(TokenCore& core, const uint8_t* value) {
+  PersistentState& s = core.persistent;
+  if (!s.passwordValue.empty()) SecureWipe(s.passwordValue.data(), s.passwordValue.size());
+  s.passwordValue.assign(value, value + kPasswordValueSize);
+  SecureWipe(s.password.data(), s.password.size());
+  s.password.clear();
+  core.persistentChanged = true;
+}
+
+void JournalByUser(TokenCore& core, uint8_t operation) {
+  JournalEntry entry;
+  entry.operation = operation;
+  entry.detail = kJournalByUser;
+  AppendJournal(core.persistent.journal, entry);
+  core.persistentChanged = true;
+}
+
 void CountFailedTry(TokenCore& core) {
   PersistentState& s = core.persistent;
   if (s.failedTries < kMaxFailedTries) {
@@ -109,18 +127,21 @@ void DerivePasswordValue(Suite chain, const uint8_t* password, size_t length,
 
 void HandleFormat(TokenCore& core, const Request& request, Reply&) {
   PersistentState& s = core.persistent;
-  s.passwordValue.assign(request.data, request.data + kPasswordValueSize);
-  SecureWipe(s.password.data(), s.password.size());
-  s.password.clear();
+  StoreNewValue(core, request.data);
   s.failedTries = 0;
   std::fill(s.publicArea.begin(), s.publicArea.end(), kErasedByte);
   std::fill(s.privateArea.begin(), s.privateArea.end(), kErasedByte);
-  JournalEntry entry;
-  entry.operation = kJournalFormatted;
-  entry.detail = kJournalByUser;
-  AppendJournal(s.journal, entry);
-  core.persistentChanged = true;
+  EraseKeyPair(s.signingKey);
+  EraseKeyPair(s.agreementKey);
+  core.keyTransfer.Reset();
+  JournalByUser(core, kJournalFormatted);
   EndSession(core);
+}
+
+void HandleChangePassword(TokenCore& core, const Request& request, Reply& reply) {
+  if (!SealedInSession(core, request, reply)) return;
+  StoreNewValue(core, request.data);
+  JournalByUser(core, kJournalPasswordChanged);
 }
 
 void HandleLogin(TokenCore& core, const Request& request, Reply& reply) {

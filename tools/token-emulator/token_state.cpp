@@ -135,6 +135,28 @@ class FieldReader {
   std::string& error_;
 };
 
+// A key field: "none", or the pair. Absent: the pair stays as it is.
+bool ReadKeyPair(Fields& fields, const char* name, KeyPair& pair, FieldReader& r) {
+  if (fields.count(name) == 0) return true;
+  if (fields[name] == "none") {
+    fields.erase(name);
+    EraseKeyPair(pair);
+    return true;
+  }
+  std::vector<uint8_t> bytes;
+  const bool ok = r.Bytes(name, bytes) && DecodeKeyPair(bytes, pair);
+  if (!bytes.empty()) SecureWipe(bytes.data(), bytes.size());
+  return ok || r.Fail("invalid value of ", name);
+}
+
+std::string KeyPairText(const KeyPair& pair) {
+  if (!pair.present) return "none";
+  std::vector<uint8_t> bytes = EncodeKeyPair(pair);
+  std::string text = ToHex(bytes);
+  SecureWipe(bytes.data(), bytes.size());
+  return text;
+}
+
 bool ReadFields(Fields& fields, PersistentState& s, std::string& error) {
   FieldReader r(fields, error);
   std::string magic, suite, reported;
@@ -161,6 +183,10 @@ bool ReadFields(Fields& fields, PersistentState& s, std::string& error) {
     if (!r.Bytes("journal", journal) || !DecodeJournal(journal, s.journal)) {
       return r.Fail("invalid value of ", "journal");
     }
+  }
+  if (!ReadKeyPair(fields, "signing-key", s.signingKey, r) ||
+      !ReadKeyPair(fields, "agreement-key", s.agreementKey, r)) {
+    return false;
   }
   if (suite != "gost" && suite != "dstu") return r.Fail("invalid value of ", "suite");
   if (reported != "none") {
@@ -200,6 +226,8 @@ PersistentState InitialState(const TokenConfig& config) {
   s.publicArea.assign(PublicAreaSize(config.version), kErasedByte);
   s.privateArea.assign(kPrivateAreaSize, kErasedByte);
   for (const JournalEntry& entry : config.journal) AppendJournal(s.journal, entry);
+  ConfiguredKeyPair(config.crypto.curve, config.crypto.signingKey, s.signingKey);
+  ConfiguredKeyPair(config.crypto.curve, config.crypto.agreementKey, s.agreementKey);
   return s;
 }
 
@@ -209,6 +237,8 @@ void WipeState(PersistentState& state) {
     if (!bytes->empty()) SecureWipe(bytes->data(), bytes->size());
     bytes->clear();
   }
+  EraseKeyPair(state.signingKey);
+  EraseKeyPair(state.agreementKey);
 }
 
 bool LoadState(const std::string& path, PersistentState& state, std::string& error) {
@@ -219,6 +249,8 @@ bool LoadState(const std::string& path, PersistentState& state, std::string& err
   }
   Fields fields;
   PersistentState loaded;
+  loaded.signingKey = state.signingKey;
+  loaded.agreementKey = state.agreementKey;
   bool ok = SplitFields(in, fields, error) && ReadFields(fields, loaded, error);
   for (auto& field : fields) WipeString(field.second);
   if (ok) {
@@ -249,6 +281,12 @@ bool SaveState(const std::string& path, const PersistentState& s, std::string& e
        << "private " << ToHex(s.privateArea) << '\n';
   if (!s.passwordValue.empty()) text << "password-value " << ToHex(s.passwordValue) << '\n';
   if (!s.journal.empty()) text << "journal " << ToHex(EncodeJournal(s.journal)) << '\n';
+  for (const auto& [name, pair] : {std::pair<const char*, const KeyPair*>{"signing-key", &s.signingKey},
+                                   std::pair<const char*, const KeyPair*>{"agreement-key", &s.agreementKey}}) {
+    std::string value = KeyPairText(*pair);
+    text << name << ' ' << value << '\n';
+    WipeString(value);
+  }
   std::string contents = text.str();
   std::string temporary = path + ".tmp";
   bool written;

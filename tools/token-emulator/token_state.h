@@ -18,6 +18,11 @@
 //   public ffff...
 //   private ffff...
 //   journal 0100000005000200...   (only when the journal holds records)
+//   signing-key none               (or the pair: token_key_pair.h, EncodeKeyPair)
+//   agreement-key none
+//
+// A file without the two key fields (written before the token kept its keys)
+// takes its key pairs from the config.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +32,7 @@
 #include <vector>
 
 #include "tools/token-emulator/emulated_token.h"
+#include "tools/token-emulator/token_key_pair.h"
 
 namespace token_emulator {
 
@@ -58,16 +64,20 @@ struct PersistentState {
   std::vector<uint8_t> publicArea;
   std::vector<uint8_t> privateArea;
   std::vector<JournalEntry> journal;  // oldest first, at most kJournalCapacity
+  KeyPair signingKey;
+  KeyPair agreementKey;
 };
 
-// A fresh token as configured: erased memory, no failed tries.
+// A fresh token as configured: erased memory, no failed tries, the
+// configured key pairs.
 PersistentState InitialState(const TokenConfig& config);
 
 // Wipes the secrets the state holds.
 void WipeState(PersistentState& state);
 
 // Answers false with a reason when the file is absent, unreadable or not a
-// valid state file; `state` is then unchanged.
+// valid state file; `state` is then unchanged. A file without key fields
+// keeps the key pairs that `state` holds.
 bool LoadState(const std::string& path, PersistentState& state, std::string& error);
 
 // Writes the whole state to a temporary file next to `path` and renames it

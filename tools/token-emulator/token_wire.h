@@ -73,9 +73,16 @@ inline constexpr uint8_t kCmdGetInfo = 0x0D;
 
 // Status codes of a reply (the numbering the host shares).
 inline constexpr uint8_t kStatusOk = 0;
+inline constexpr uint8_t kStatusInvalidParameter = 8;
 inline constexpr uint8_t kStatusInvalidRequest = 20;
 inline constexpr uint8_t kStatusNotAuthenticated = 21;
 inline constexpr uint8_t kStatusBusy = 24;
+inline constexpr uint8_t kStatusKeyAbsent = 26;
+inline constexpr uint8_t kStatusAddressOutsideArea = 28;
+inline constexpr uint8_t kStatusPageNotErased = 30;
+// The token's own code for a parameter block it cannot take: not one of
+// its curves, or a curve too large for the key (token_keypairs.h).
+inline constexpr uint8_t kStatusCurveNotSupported = 34;
 inline constexpr uint8_t kStatusNoMoreJournalRecords = 37;
 inline constexpr uint8_t kStatusCorruptedRequest = 40;
 inline constexpr uint8_t kStatusNotSupported = 99;

@@ -21,8 +21,15 @@ enum TokenStatus : uint32_t {
   kStatusKeyNotExportable = 27,  // also: no stored value
   kStatusAddressOutOfRange = 28,
   kStatusInvalidChecksum = 29,  // an unwrap whose check value differs
+  kStatusPageNotErased = 30,     // a page written before its sector was erased
+  kStatusEraseFailed = 31,
+  kStatusWriteFailed = 32,
+  kStatusUnsupportedParameters = 34,  // domain parameters the token cannot use
   kStatusNoMoreJournalRecords = 37,
   kStatusCorruptedRequest = 40,  // also: a failed protection check
   kStatusNotSupported = 99,      // not supported by this token version
   kStatusInternalFailure = 100,
 };
+
+// A code of the shared numbering as it came from the token or a lower layer.
+constexpr TokenStatus AsStatus(uint32_t code) { return static_cast<TokenStatus>(code); }

@@ -17,7 +17,7 @@ constexpr int kReplyTimeoutMs = 20000;
 
 }  // namespace
 
-PeerProcess::PeerProcess(const std::string& suffix) {
+PeerProcess::PeerProcess(const char* program, const std::string& suffix) {
   int down[2];
   int up[2];
   if (pipe2(down, O_CLOEXEC) != 0) return;
@@ -30,7 +30,6 @@ PeerProcess::PeerProcess(const std::string& suffix) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, down[0], 0);
   posix_spawn_file_actions_adddup2(&actions, up[1], 1);
-  const char* program = VX_SHARED_BLOCKS_PEER;
   char* argv[] = {const_cast<char*>(program), const_cast<char*>(suffix.c_str()), nullptr};
   pid_t pid = -1;
   if (posix_spawn(&pid, program, &actions, nullptr, argv, environ) == 0) pid_ = pid;

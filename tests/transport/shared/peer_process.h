@@ -3,13 +3,18 @@
 // so a stuck peer fails the test instead of hanging it. POSIX only.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 
 class PeerProcess {
  public:
-  // Starts the peer with the object-name suffix of the calling test.
-  explicit PeerProcess(const std::string& suffix);
+  // Starts the program with the object-name suffix of the calling test.
+  PeerProcess(const char* program, const std::string& suffix);
+#ifdef VX_SHARED_BLOCKS_PEER
+  // The shared-block tests' own peer.
+  explicit PeerProcess(const std::string& suffix) : PeerProcess(VX_SHARED_BLOCKS_PEER, suffix) {}
+#endif
   // Kills the peer if it still runs.
   ~PeerProcess();
   PeerProcess(const PeerProcess&) = delete;
