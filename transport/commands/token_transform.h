@@ -36,6 +36,8 @@ uint32_t ReadTransformResult64(TokenConnection* connection, uint32_t* result);
 uint32_t ReadTransformResult256(TokenConnection* connection, uint8_t result[32]);
 
 // Transforms `count` units in place; the option is ORed with the count.
+using TokenUnitTransform = uint32_t (*)(TokenConnection* connection, uint8_t* units,
+                                        uint32_t count, uint8_t option);
 uint32_t TokenTransform64(TokenConnection* connection, uint8_t* units, uint32_t count,
                           uint8_t option);
 uint32_t TokenTransformSealed64(TokenConnection* connection, uint8_t* units, uint32_t count,
