@@ -39,6 +39,8 @@ TokenStatus ReadTransformResult64(TokenConnection* connection, uint32_t* result)
 TokenStatus ReadTransformResult256(TokenConnection* connection, uint8_t result[32]);
 
 // Transforms `count` units in place; the option is ORed with the count.
+using TokenUnitTransform = TokenStatus (*)(TokenConnection* connection, uint8_t* units,
+                                            uint32_t count, uint8_t option);
 TokenStatus TokenTransform64(TokenConnection* connection, uint8_t* units, uint32_t count,
                              uint8_t option);
 TokenStatus TokenTransformSealed64(TokenConnection* connection, uint8_t* units, uint32_t count,
