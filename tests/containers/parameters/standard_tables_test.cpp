@@ -11,26 +11,9 @@
 #include "crypto/gost/gost28147.h"
 #include "crypto/kalyna/gf_tables.h"
 #include "platform/cp1251.h"
+#include "tests/containers/sentinel.h"
 
 namespace {
-
-constexpr uint8_t kSentinel = 0xA5;
-
-template <typename T>
-T Sentinel() {
-  T value;
-  std::memset(&value, kSentinel, sizeof(value));
-  return value;
-}
-
-template <typename T>
-bool IsSentinel(const T& value) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
-  for (size_t i = 0; i < sizeof(value); ++i) {
-    if (bytes[i] != kSentinel) return false;
-  }
-  return true;
-}
 
 struct RangeCase {
   uint32_t polynomialBasis;
@@ -48,11 +31,11 @@ TEST(StandardCurves, LookupsAnswerInRangeAndLeaveOutputsUntouchedOutside) {
   CSPParameters parameters;
   for (const RangeCase& c : kRanges) {
     SCOPED_TRACE(std::to_string(c.polynomialBasis) + "/" + std::to_string(c.index));
-    auto curve = Sentinel<CurveParameters>();
-    auto point = Sentinel<CurveBasePoint>();
+    auto curve = Filled<CurveParameters>();
+    auto point = Filled<CurveBasePoint>();
     EXPECT_EQ(parameters.GetStandardCurve(c.polynomialBasis, c.index, &curve, &point), c.found ? 1 : 0);
-    EXPECT_NE(IsSentinel(curve), c.found);
-    EXPECT_NE(IsSentinel(point), c.found);
+    EXPECT_NE(Untouched(curve), c.found);
+    EXPECT_NE(Untouched(point), c.found);
 
     uint32_t nBits = 0xA5A5A5A5;
     char name[128], identifier[128];
@@ -68,8 +51,8 @@ TEST(StandardCurves, LookupsAnswerInRangeAndLeaveOutputsUntouchedOutside) {
       EXPECT_EQ(static_cast<uint8_t>(identifier[std::strlen(identifier) + 1]), kSentinel);
     } else {
       EXPECT_EQ(nBits, 0xA5A5A5A5u);
-      EXPECT_TRUE(IsSentinel(name));
-      EXPECT_TRUE(IsSentinel(identifier));
+      EXPECT_TRUE(Untouched(name));
+      EXPECT_TRUE(Untouched(identifier));
     }
   }
 }
@@ -179,10 +162,10 @@ bool RowIsPermutation(const DKE& table, int row) {
 
 TEST(StandardDKE, TableZeroIsDefaultDKEAndOnlyTablesOneFiveSixEightRepeatAnEntry) {
   CSPParameters parameters;
-  DKE table = Sentinel<DKE>();
+  DKE table = Filled<DKE>();
   EXPECT_EQ(parameters.GetStandardDKE(10, &table), 0);
   EXPECT_EQ(parameters.GetStandardDKE(0xFFFFFFFF, &table), 0);
-  EXPECT_TRUE(IsSentinel(table));
+  EXPECT_TRUE(Untouched(table));
 
   ASSERT_EQ(parameters.GetStandardDKE(0, &table), 1);
   EXPECT_EQ(0, std::memcmp(table.packed, DefaultDKE, 64));
