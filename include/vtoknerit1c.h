@@ -16,6 +16,7 @@
 #ifndef VX_VTOKNERIT1C_H
 #define VX_VTOKNERIT1C_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #if defined(_WIN32)
@@ -59,10 +60,69 @@
 // Open flag: format the token with the given password before the login.
 #define VX_OPEN_FORMAT 0x100000
 
-#ifdef __cplusplus
+// Domain parameters, exchanged with the host byte for byte and stored so in
+// parameter files. Words are 32-bit little-endian; a multi-word value (a
+// field element or a group order) is VX_CURVE_WORDS words, the least
+// significant first, and a value of an m-bit curve fills the first
+// ceil(m/32) words, the rest zero (so m is at most 608).
+#define VX_CURVE_WORDS 19
 
-struct CurveParameters;
-struct CurveBasePoint;
+// The curve y^2 + xy = x^3 + a*x^2 + b over GF(2^m) (DSTU 4145-2002).
+// Polynomial basis: bit i of an element is the coefficient of t^i and the
+// field polynomial is t^m + t^k1 + t^k2 + t^k3 + 1 (k2 = k3 = 0 for a
+// trinomial). Normal basis (type II optimal): bit i is the coordinate of
+// beta^(2^(m-1-i)) and k1 = k2 = k3 = 0.
+struct CurveParameters {
+  uint32_t a;                  // 0 or 1
+  uint32_t b[VX_CURVE_WORDS];  // coefficient b, in the curve's basis
+  uint32_t m;                  // field degree
+  uint32_t k1;
+  uint32_t k2;
+  uint32_t k3;
+  uint32_t cofactor;           // curve order / n (0 in the normal-basis records)
+};
+
+// A base point and its order. A record pair with m = 0 and a small code in
+// nBits is a capability query, not a curve.
+struct CurveBasePoint {
+  uint32_t p[VX_CURVE_WORDS];  // compressed: x with bit 0 replaced by the trace of y/x
+  uint32_t n[VX_CURVE_WORDS];  // the point's order, a prime
+  uint32_t nBits;              // bit length of n
+};
+
+// A GOST 28147-89 substitution table, packed: in group g (bytes 16g to
+// 16g+15), byte i holds entry i of row 2g in its low four bits and entry i
+// of row 2g+1 in its high four bits.
+struct DKE {
+  uint8_t packed[64];
+};
+
+// The four byte substitutions S0..S3 of the DSTU 7624:2014 / DSTU 7564:2014
+// primitives; sBoxes[i][x] is the image of x under Si.
+struct SBoxSet {
+  uint8_t sBoxes[4][256];
+};
+
+#ifdef __cplusplus
+static_assert(offsetof(CurveParameters, a) == 0, "CurveParameters layout");
+static_assert(offsetof(CurveParameters, b) == 4, "CurveParameters layout");
+static_assert(offsetof(CurveParameters, m) == 80, "CurveParameters layout");
+static_assert(offsetof(CurveParameters, k1) == 84, "CurveParameters layout");
+static_assert(offsetof(CurveParameters, k2) == 88, "CurveParameters layout");
+static_assert(offsetof(CurveParameters, k3) == 92, "CurveParameters layout");
+static_assert(offsetof(CurveParameters, cofactor) == 96, "CurveParameters layout");
+static_assert(sizeof(CurveParameters) == 100, "CurveParameters layout");
+static_assert(offsetof(CurveBasePoint, p) == 0, "CurveBasePoint layout");
+static_assert(offsetof(CurveBasePoint, n) == 76, "CurveBasePoint layout");
+static_assert(offsetof(CurveBasePoint, nBits) == 152, "CurveBasePoint layout");
+static_assert(sizeof(CurveBasePoint) == 156, "CurveBasePoint layout");
+static_assert(offsetof(DKE, packed) == 0, "DKE layout");
+static_assert(sizeof(DKE) == 64, "DKE layout");
+static_assert(offsetof(SBoxSet, sBoxes) == 0, "SBoxSet layout");
+static_assert(sizeof(SBoxSet) == 1024, "SBoxSet layout");
+#endif
+
+#ifdef __cplusplus
 
 // Root of the host-facing key-media interface; it has no operations.
 class VXDevice {
@@ -206,6 +266,10 @@ class IVXAliasApplication {
 extern "C" {
 #else
 typedef struct IVXVTNerit1C IVXVTNerit1C;
+typedef struct CurveParameters CurveParameters;
+typedef struct CurveBasePoint CurveBasePoint;
+typedef struct DKE DKE;
+typedef struct SBoxSet SBoxSet;
 #endif
 
 // 0 and the type name of index 0 or 1 (VX_TYPE_NAME_BUFFER_SIZE bytes);

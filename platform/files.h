@@ -24,8 +24,17 @@ bool WritePlatformFile(PlatformFile* file, const void* data, uint32_t size);
 // The file's size in bytes. Answers false when it cannot be told.
 bool PlatformFileSize(PlatformFile* file, uint64_t* size);
 
+// Writes what was written to the file through to its storage. Answers false
+// on failure.
+bool FlushPlatformFile(PlatformFile* file);
+
 // Closes the file. Accepts nullptr.
 void ClosePlatformFile(PlatformFile* file);
 
 // Deletes the file by name (code page 1251 bytes). Answers false on failure.
 bool DeletePlatformFile(const char* path);
+
+// Renames the file from to the name to (code page 1251 bytes; both in one
+// folder), replacing a file of that name in one step: a reader sees either
+// the old file or the new one. Answers false on failure, both files as they were.
+bool ReplacePlatformFile(const char* from, const char* to);

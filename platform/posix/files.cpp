@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <errno.h>
+#include <stdio.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,6 +64,10 @@ bool PlatformFileSize(PlatformFile* file, uint64_t* size) {
   return true;
 }
 
+bool FlushPlatformFile(PlatformFile* file) {
+  return file != nullptr && fsync(file->fd) == 0;
+}
+
 void ClosePlatformFile(PlatformFile* file) {
   if (file == nullptr) return;
   close(file->fd);
@@ -73,6 +78,15 @@ bool DeletePlatformFile(const char* path) {
   if (path == nullptr || *path == '\0') return false;
   try {
     return unlink(Cp1251ToUtf8(path).c_str()) == 0;
+  } catch (...) {  // out of memory
+    return false;
+  }
+}
+
+bool ReplacePlatformFile(const char* from, const char* to) {
+  if (from == nullptr || *from == '\0' || to == nullptr || *to == '\0') return false;
+  try {
+    return rename(Cp1251ToUtf8(from).c_str(), Cp1251ToUtf8(to).c_str()) == 0;
   } catch (...) {  // out of memory
     return false;
   }

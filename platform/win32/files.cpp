@@ -64,6 +64,10 @@ bool PlatformFileSize(PlatformFile* file, uint64_t* size) {
   return true;
 }
 
+bool FlushPlatformFile(PlatformFile* file) {
+  return file != nullptr && FlushFileBuffers(Native(file)) != FALSE;
+}
+
 void ClosePlatformFile(PlatformFile* file) {
   if (file != nullptr) CloseHandle(Native(file));
 }
@@ -72,4 +76,12 @@ bool DeletePlatformFile(const char* path) {
   if (path == nullptr || *path == '\0') return false;
   const std::wstring wide = WidePath(path);
   return !wide.empty() && DeleteFileW(wide.c_str()) != FALSE;
+}
+
+bool ReplacePlatformFile(const char* from, const char* to) {
+  if (from == nullptr || *from == '\0' || to == nullptr || *to == '\0') return false;
+  const std::wstring wideFrom = WidePath(from);
+  const std::wstring wideTo = WidePath(to);
+  return !wideFrom.empty() && !wideTo.empty() &&
+         MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
 }

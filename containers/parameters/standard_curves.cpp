@@ -1,0 +1,186 @@
+// The standard DSTU 4145-2002 curves: ten in polynomial basis, five in the
+// type II optimal normal basis. Values are words of 32 bits, the least
+// significant first (as in the records); names are code page 1251 bytes.
+#include "containers/parameters/standard_curves.h"
+
+namespace {
+
+constexpr uint32_t kPolynomialCurveCount = 10;
+constexpr uint32_t kNormalCurveCount = 5;
+
+// clang-format off
+constexpr StandardCurve kPolynomialBasisCurves[kPolynomialCurveCount] = {
+    // ПБ, 163 біта
+    {{1,
+      {0xC1455D21, 0x5E638A19, 0x0AB40392, 0x2A2DC821, 0xFF610846, 0x00000005},
+      163, 7, 6, 3, 2},
+     {{0xF35823BE, 0x29DAF8A3, 0xA5C42372, 0xD74CE983, 0xE2F85F5D, 0x00000002},
+      {0x39BCF14D, 0x2BE2262D, 0x0002BEC1, 0x00000000, 0x00000000, 0x00000004},
+      163},
+     "\xCF\xC1, 163 \xE1\xB3\xF2\xE0",
+     "1.2.804.2.1.1.1.1.3.1.1.2.0"},
+    // ПБ, 167 біт
+    {{1,
+      {0x5A827DAC, 0x30F1A431, 0x20518A09, 0x0811759F, 0xE3CEEB23, 0x0000006E},
+      167, 6, 0, 0, 2},
+     {{0x8B21CD54, 0x30B2A201, 0x03910A3D, 0x6A681928, 0x1F665378, 0x0000007A},
+      {0x9FF7701F, 0xBCC7D7F2, 0xFFFFB12E, 0xFFFFFFFF, 0xFFFFFFFF, 0x0000003F},
+      166},
+     "\xCF\xC1, 167 \xE1\xB3\xF2",
+     "1.2.804.2.1.1.1.1.3.1.1.2.1"},
+    // ПБ, 173 біта
+    {{0,
+      {0x6FB437D9, 0xBB278F6B, 0xDDF6853B, 0xDB2FC16E, 0x76C80499, 0x00001085},
+      173, 10, 2, 1, 4},
+     {{0xD37389CA, 0x567A9181, 0x8FA22FAD, 0x6EADF044, 0x1A619BCC, 0x000004D4},
+      {0x25BB2831, 0x67606E38, 0x00189B4E, 0x00000000, 0x00000000, 0x00000800},
+      172},
+     "\xCF\xC1, 173 \xE1\xB3\xF2\xE0",
+     "1.2.804.2.1.1.1.1.3.1.1.2.2"},
+    // ПБ, 179 біт
+    {{1,
+      {0x72BEB710, 0x2D041845, 0x07A341E3, 0x6F2F88DD, 0x85652643, 0x0004A6E0},
+      179, 4, 2, 1, 2},
+     {{0x022C7D02, 0xA9954667, 0x7F48819B, 0x2BD26DC5, 0xFE51464B, 0x0006BA06},
+      {0xB64236EF, 0x0435FE5A, 0xFFB98196, 0xFFFFFFFF, 0xFFFFFFFF, 0x0003FFFF},
+      178},
+     "\xCF\xC1, 179 \xE1\xB3\xF2",
+     "1.2.804.2.1.1.1.1.3.1.1.2.3"},
+    // ПБ, 191 біт
+    {{1,
+      {0x50FEFC03, 0x27E04827, 0x6B4981FF, 0xD5890E8B, 0x02902EC4, 0x7BC86E21},
+      191, 9, 0, 0, 2},
+     {{0xDAEB7128, 0xC2FCFE76, 0xAC58B9B5, 0x7912A6D2, 0x62F2FF4A, 0x714114B7},
+      {0x88F7474F, 0xC1DABC67, 0x69A779CA, 0x00000000, 0x00000000, 0x40000000},
+      191},
+     "\xCF\xC1, 191 \xE1\xB3\xF2",
+     "1.2.804.2.1.1.1.1.3.1.1.2.4"},
+    // ПБ, 233 біта
+    {{1,
+      {0xCE454D2C, 0x26AA936E, 0xDD3B8A03, 0x1BD54EF5, 0xCF7E64A2, 0x675534C7,
+       0x73B15095, 0x00000069},
+      233, 9, 4, 1, 2},
+     {{0xB25EFE96, 0x28D003EE, 0x3545F327, 0x3C31761D, 0x118DF35B, 0xCDF83BA1,
+       0xCDA526B6, 0x0000003F},
+      {0x03CFE0D7, 0x22031D26, 0xE72F8A69, 0x0013E974, 0x00000000, 0x00000000,
+       0x00000000, 0x00000100},
+      233},
+     "\xCF\xC1, 233 \xE1\xB3\xF2\xE0",
+     "1.2.804.2.1.1.1.1.3.1.1.2.5"},
+    // ПБ, 257 біт
+    {{0,
+      {0xDBE3BE10, 0x1F9EEA6A, 0x458C5786, 0xFF9425C1, 0xA7942394, 0x18F938D7,
+       0x0115657E, 0xCEF49472, 0x00000001},
+      257, 12, 0, 0, 4},
+     {{0xD8D20FB6, 0x34A9E8DC, 0x1B10C623, 0x7AC491CA, 0x306C7E00, 0x55CD260B,
+       0x7D0E9B6C, 0x2A29EF20, 0x00000000},
+      {0x907D470D, 0xD3E17714, 0xF182E987, 0x6759213A, 0x00000000, 0x00000000,
+       0x00000000, 0x80000000, 0x00000000},
+      256},
+     "\xCF\xC1, 257 \xE1\xB3\xF2",
+     "1.2.804.2.1.1.1.1.3.1.1.2.6"},
+    // ПБ, 307 біт
+    {{1,
+      {0x904968BB, 0xBDC90186, 0xF18B6090, 0xE241050D, 0xC599E2E2, 0x4F4296C0,
+       0x6C6D3DE9, 0xB5054B5E, 0xF7D53666, 0x000393C7},
+      307, 8, 4, 2, 2},
+     {{0x6E7232AA, 0x3C52C02D, 0x6D316774, 0x7A239B27, 0xCD825A08, 0xD16BF75C,
+       0x4C1E92F1, 0x1A022498, 0x8B189D29, 0x000216EE},
+      {0x4022B7B7, 0xA588D460, 0x0D390FBB, 0xF3825DA7, 0xFFC079C2, 0xFFFFFFFF,
+       0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0x0003FFFF},
+      306},
+     "\xCF\xC1, 307 \xE1\xB3\xF2",
+     "1.2.804.2.1.1.1.1.3.1.1.2.7"},
+    // ПБ, 367 біт
+    {{1,
+      {0x56995136, 0x9755437B, 0x394C79A7, 0xB8F93D92, 0xFE42CADA, 0xA64B0C2A,
+       0x47BF6AA4, 0x4447556B, 0x627AD565, 0xB7A6F3D1, 0x8AD242B0, 0x000043FC},
+      367, 21, 0, 0, 2},
+     {{0x41B3B9A0, 0xBF4A3735, 0x9A109F78, 0xB5FE12E5, 0x81E09639, 0x1A400CA6,
+       0x413E7BE8, 0x61197A76, 0x9AE0D3F9, 0xF08C49A9, 0x6EDDD512, 0x0000324A},
+      {0x049B2D49, 0x2245EF44, 0xD28CE881, 0x4F22428F, 0x75A3FA82, 0x009C300B,
+       0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00004000},
+      367},
+     "\xCF\xC1, 367 \xE1\xB3\xF2",
+     "1.2.804.2.1.1.1.1.3.1.1.2.8"},
+    // ПБ, 431 біт
+    {{1,
+      {0xC640CAF3, 0x17DAA469, 0x12CA4931, 0x18AE2DC3, 0x6BAC536B, 0x975936C6,
+       0x8AAEAEDE, 0xF988D8D2, 0x0134D5BF, 0xC4F94E69, 0xFE8C3D27, 0x708FC26D,
+       0x10490F6A, 0x000003CE},
+      431, 5, 3, 1, 2},
+     {{0x947C857C, 0xFD3B43C5, 0xC2171E99, 0x58068426, 0x49A2A950, 0x49C27BED,
+       0x874E5AAE, 0x72F88986, 0x24D57AEF, 0x03C32E08, 0xE7ED9A8E, 0x33A16BBA,
+       0xBA79D981, 0x00001A62},
+      {0x110504CF, 0xD90C7A95, 0x1FCBAF80, 0x2F81AA8A, 0xC0A724F0, 0x458009A8,
+       0xFFBA3175, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+       0xFFFFFFFF, 0x00003FFF},
+      430},
+     "\xCF\xC1, 431 \xE1\xB3\xF2",
+     "1.2.804.2.1.1.1.1.3.1.1.2.9"},
+};
+
+constexpr StandardCurve kNormalBasisCurves[kNormalCurveCount] = {
+    // ОНБ, 173 біта
+    {{0,
+      {0x06E278C7, 0xE1E6651B, 0x44915740, 0xF43BA009, 0x7E139319, 0x0000043D},
+      173, 0, 0, 0, 0},
+     {{0x4E6DEA56, 0xCB6E424B, 0xCAA51917, 0x89B24318, 0x8B8D7040, 0x00000A3B},
+      {0x25BB2831, 0x67606E38, 0x00189B4E, 0x00000000, 0x00000000, 0x00000800},
+      172},
+     "\xCE\xCD\xC1, 173 \xE1\xB3\xF2\xE0",
+     "1.2.804.2.1.1.1.1.3.1.2.2.0"},
+    // ОНБ, 179 біт
+    {{1,
+      {0x2182CBCB, 0xC82F2E6B, 0x1762C547, 0x8193D3A6, 0xBC4FD830, 0x00019C9E},
+      179, 0, 0, 0, 0},
+     {{0xB21B66B9, 0xAC4ADE43, 0xD3E39BC4, 0x477159E0, 0x12265410, 0x00011F41},
+      {0xB64236EF, 0x0435FE5A, 0xFFB98196, 0xFFFFFFFF, 0xFFFFFFFF, 0x0003FFFF},
+      178},
+     "\xCE\xCD\xC1, 179 \xE1\xB3\xF2",
+     "1.2.804.2.1.1.1.1.3.1.2.2.1"},
+    // ОНБ, 191 біт
+    {{1,
+      {0xA1E31EF8, 0xAE559C13, 0x44F72FDB, 0x740FD574, 0x29D6CEEA, 0x13871C9D},
+      191, 0, 0, 0, 0},
+     {{0xEB1D85D3, 0x2AF25ABE, 0x1B66B94F, 0x4ADE43B2, 0xE39BC4AC, 0x3159E0D3},
+      {0x88F7474F, 0xC1DABC67, 0x69A779CA, 0x00000000, 0x00000000, 0x40000000},
+      191},
+     "\xCE\xCD\xC1, 191 \xE1\xB3\xF2",
+     "1.2.804.2.1.1.1.1.3.1.2.2.2"},
+    // ОНБ, 233 біта
+    {{1,
+      {0x2D4F9A8E, 0xA003E096, 0xA44664F3, 0x18EEA55A, 0x04A424C0, 0x702C75B7,
+       0xF920952A, 0x00000080},
+      233, 0, 0, 0, 0},
+     {{0x2E9992FB, 0xD5F758EC, 0xCA795792, 0x1D90DB35, 0x256256F2, 0x069F1CDE,
+       0x823B8ACF, 0x000000A0},
+      {0x03CFE0D7, 0x22031D26, 0xE72F8A69, 0x0013E974, 0x00000000, 0x00000000,
+       0x00000000, 0x00000100},
+      233},
+     "\xCE\xCD\xC1, 233 \xE1\xB3\xF2\xE0",
+     "1.2.804.2.1.1.1.1.3.1.2.2.3"},
+    // ОНБ, 431 біт
+    {{1,
+      {0xBA5F9299, 0xD5FF8B06, 0x3B43651B, 0xC5E80EFE, 0x973F2F06, 0x5E53F40F,
+       0x19536EE6, 0x40810A4C, 0xBD83F1F9, 0x28378646, 0x26AD6BAD, 0x7000A6F2,
+       0x7AF7B440, 0x000053FB},
+      431, 0, 0, 0, 0},
+     {{0x7C5ADEA6, 0x090DCFBA, 0x40B835D3, 0x3EE3E17E, 0x6448C08D, 0xB5814232,
+       0x2FA9D5EB, 0x4E5C8857, 0x773C595D, 0xD4C16251, 0x363D4ABF, 0xC724157B,
+       0x182CFCD7, 0x00002020},
+      {0x110504CF, 0xD90C7A95, 0x1FCBAF80, 0x2F81AA8A, 0xC0A724F0, 0x458009A8,
+       0xFFBA3175, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+       0xFFFFFFFF, 0x00003FFF},
+      430},
+     "\xCE\xCD\xC1, 431 \xE1\xB3\xF2",
+     "1.2.804.2.1.1.1.1.3.1.2.2.4"},
+};
+// clang-format on
+
+}  // namespace
+
+const StandardCurve* StandardCurveAt(uint32_t polynomialBasis, uint32_t index) {
+  if (polynomialBasis != 0) return index < kPolynomialCurveCount ? &kPolynomialBasisCurves[index] : nullptr;
+  return index < kNormalCurveCount ? &kNormalBasisCurves[index] : nullptr;
+}
