@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -388,7 +389,13 @@ TEST(TokenKeyPairs, EraseTakesOneKeyAndFormatBoth) {
 class KeyStateFile : public testing::Test {
  protected:
   void SetUp() override {
-    path_ = (std::filesystem::temp_directory_path() / "vtok-keypairs-state").string();
+    // A file of the test's own: ctest runs the cases of this fixture, and the
+    // same test of another build, at the same time.
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = std::string("vtok-keypairs-") + info->name() + "-" +
+                             std::to_string(std::hash<std::string>{}(
+                                 std::filesystem::current_path().string()));
+    path_ = (std::filesystem::temp_directory_path() / name).string();
     std::filesystem::remove(path_);
   }
   void TearDown() override { std::filesystem::remove(path_); }
