@@ -1,6 +1,10 @@
 # Helpers shared by every folder of the tree.
 
-set(VX_WARNINGS -Wall -Wextra -Werror)
+# Warnings are on for every build; VX_WERROR makes them errors.
+set(VX_WARNINGS -Wall -Wextra)
+if(VX_WERROR)
+  list(APPEND VX_WARNINGS -Werror)
+endif()
 
 # vx_library(NAME SOURCES ... [LIBS ...]): a static library of our own code.
 function(vx_library name)
@@ -22,19 +26,24 @@ function(vx_executable name)
   endif()
 endfunction()
 
-# vx_test(NAME SOURCES ... [LIBS ...] [LOCK name]): a GoogleTest program registered
-# with ctest, one ctest entry per test case (they run in parallel). Tests that use
-# machine-wide named objects under fixed names pass LOCK, so that no two of them
-# run at the same time.
+# vx_test(NAME [CONCURRENT] SOURCES ... [LIBS ...] [LOCK name]): a GoogleTest
+# program registered with ctest, one ctest entry per test case (they run in
+# parallel). Tests that use machine-wide named objects under fixed names pass
+# LOCK, so that no two of them run at the same time. Programs that run threads
+# of their own or other processes say CONCURRENT: their tests get the label
+# "concurrent", the ones scripts/test --tsan runs (ctest -L concurrent).
 # Data files are found through TestDataPath() of tests/common/test_vectors.h.
 function(vx_test name)
-  cmake_parse_arguments(ARG "" "LOCK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "CONCURRENT" "LOCK" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${VX_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} vx_test_support GTest::gtest_main)
   set(properties TIMEOUT 300)
   if(ARG_LOCK)
     list(APPEND properties RESOURCE_LOCK ${ARG_LOCK})
+  endif()
+  if(ARG_CONCURRENT)
+    list(APPEND properties LABELS concurrent)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ${properties})

@@ -20,6 +20,10 @@
 #include "platform/posix/object_file.h"
 #include "platform/thread_tag.h"
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace {
 
 constexpr uint32_t kRecordMagic = 0x584D5456;  // "VTMX"
@@ -149,6 +153,27 @@ timespec DeadlineAfter(uint32_t timeoutMs) {
   return t;
 }
 
+// ThreadSanitizer's runtime sees pthread_mutex_unlock but has no interceptor
+// for pthread_mutex_clocklock: without these two notes it takes every release
+// for the release of a mutex never taken, and orders nothing by it.
+void BeforeTimedLock(pthread_mutex_t* native) {
+#if defined(__SANITIZE_THREAD__)
+  __tsan_mutex_pre_lock(native, __tsan_mutex_try_lock);
+#else
+  (void)native;
+#endif
+}
+
+void AfterTimedLock(pthread_mutex_t* native, bool taken) {
+#if defined(__SANITIZE_THREAD__)
+  __tsan_mutex_post_lock(native, taken ? __tsan_mutex_try_lock
+                                       : __tsan_mutex_try_lock | __tsan_mutex_try_lock_failed, 0);
+#else
+  (void)native;
+  (void)taken;
+#endif
+}
+
 void NoteTaken(NamedMutex* mutex) {
   if (mutex->owner.load(std::memory_order_relaxed) == ThisThreadTag()) {
     ++mutex->depth;
@@ -198,14 +223,17 @@ NamedMutex* OpenNamedMutex(const char* name) {
 MutexWaitResult WaitNamedMutex(NamedMutex* mutex, uint32_t timeoutMs) {
   if (mutex == nullptr) return kMutexFailed;
   const timespec deadline = DeadlineAfter(timeoutMs);
-  int rc = pthread_mutex_clocklock(&mutex->mapped->record->mutex, CLOCK_MONOTONIC, &deadline);
+  pthread_mutex_t* native = &mutex->mapped->record->mutex;
+  BeforeTimedLock(native);
+  int rc = pthread_mutex_clocklock(native, CLOCK_MONOTONIC, &deadline);
+  AfterTimedLock(native, rc == 0 || rc == EOWNERDEAD);
   MutexWaitResult result = kMutexFailed;
   if (rc == 0) {
     result = kMutexAcquired;
   } else if (rc == EOWNERDEAD) {
     // The previous owner died holding it: take it over as it stands.
-    result = pthread_mutex_consistent(&mutex->mapped->record->mutex) == 0 ? kMutexAbandoned : kMutexFailed;
-    if (result == kMutexFailed) pthread_mutex_unlock(&mutex->mapped->record->mutex);
+    result = pthread_mutex_consistent(native) == 0 ? kMutexAbandoned : kMutexFailed;
+    if (result == kMutexFailed) pthread_mutex_unlock(native);
   } else if (rc == ETIMEDOUT) {
     return kMutexTimedOut;
   }

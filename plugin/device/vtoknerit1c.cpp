@@ -5,44 +5,20 @@
 
 #include "plugin/device/device_connection.h"
 #include "plugin/device/device_name.h"
-#include "plugin/device/enum_devices.h"
-#include "transport/link/token_reader.h"
 
 namespace {
 
 constexpr char kAliasExtension[] = "AliasExtension";
 constexpr char kDeviceInfoExtension[] = "DeviceInfoExtension";
-constexpr uint32_t kFurtherObjectType = 17;
 
 }  // namespace
 
 VTokNerit1C::VTokNerit1C()
-    : connection_(nullptr),
-      deviceName_{},
-      opened_(0),
-      hardware_(nullptr),
+    : hardware_(nullptr),
       randomGenerator_(nullptr),
       alias_(new VTokNerit1CAliasApplication) {}
 
 VTokNerit1C::~VTokNerit1C() { delete alias_; }
-
-void* VTokNerit1C::Destroy(uint32_t flags) {
-  this->~VTokNerit1C();
-  if ((flags & 1) != 0) ::operator delete(static_cast<void*>(this));
-  return this;
-}
-
-void VTokNerit1C::Release() {
-  if (connection_ != nullptr) {
-    CloseConnection(connection_);
-    connection_ = nullptr;
-  }
-  Destroy(1);
-}
-
-int VTokNerit1C::EnumDevices(int index, char* name, uintptr_t) {
-  return EnumerateDevices(opened(), deviceName_, index, name);
-}
 
 HRNGImplementationVTokNerit1C* VTokNerit1C::GetRandomGenerator() {
   if (randomGenerator_ == nullptr) randomGenerator_ = new HRNGImplementationVTokNerit1C(connection_);
@@ -71,10 +47,7 @@ int VTokNerit1C::GetApplication(const char* extension, uint32_t* capabilities,
     const uint32_t number = static_cast<uint32_t>(ParseDeviceNumber(extension));
     if (opened() || number == 0) return VX_RESULT_NOT_SUPPORTED;
     // A connection held from an earlier call is closed before it is replaced.
-    if (connection_ != nullptr) {
-      CloseConnection(connection_);
-      connection_ = nullptr;
-    }
+    CloseHeldConnection();
     if (OpenDeviceConnection(number, &connection_) != 0) return VX_RESULT_DEVICE_FAILURE;
     references[0] = nullptr;
     references[1] = static_cast<ICSPHardwareRNG*>(GetRandomGenerator());
@@ -82,33 +55,6 @@ int VTokNerit1C::GetApplication(const char* extension, uint32_t* capabilities,
   } catch (...) {
     return VX_RESULT_WRONG_STATE;
   }
-}
-
-// The operations on an open token come with the connection and the user
-// session; until then the object cannot be opened.
-int VTokNerit1C::Open(const char*, const char*, uint32_t) {
-  return opened() ? VX_RESULT_WRONG_STATE : VX_RESULT_DEVICE_FAILURE;
-}
-
-int VTokNerit1C::Close(const char*, uintptr_t) { return VX_RESULT_WRONG_STATE; }
-
-int VTokNerit1C::ChangePassword(const char*, const char*, uintptr_t) {
-  return VX_RESULT_WRONG_STATE;
-}
-
-int VTokNerit1C::EraseStorage(const char*, uintptr_t) { return VX_RESULT_WRONG_STATE; }
-
-int VTokNerit1C::GetStoredKeyType(const char*, uint32_t, uint32_t*, uintptr_t) {
-  return VX_RESULT_WRONG_STATE;
-}
-
-int VTokNerit1C::ReadObject(const char*, uint32_t objectType, uint8_t*, uint32_t*, uintptr_t) {
-  // The further object is read without an Open, over a connection of its own.
-  return objectType == kFurtherObjectType ? VX_RESULT_DEVICE_FAILURE : VX_RESULT_WRONG_STATE;
-}
-
-int VTokNerit1C::WriteObject(const char*, uint32_t, const uint8_t*, uint32_t, uintptr_t) {
-  return VX_RESULT_WRONG_STATE;
 }
 
 int VTokNerit1C::GetJournalRecord(const char*, uint32_t index, uint32_t*, char*, char*, char*,
@@ -122,15 +68,6 @@ int VTokNerit1C::GetInfo(const char*, uint32_t*, uint32_t*, uint32_t*, uint32_t*
 }
 
 int VTokNerit1C::GetDeviceInfoByte(const char*, uint32_t*) { return VX_RESULT_DEVICE_FAILURE; }
-
-int VTokNerit1C::DeviceReserved1(uintptr_t, uintptr_t, uintptr_t) {
-  return VX_RESULT_NOT_SUPPORTED;
-}
-int VTokNerit1C::DeviceReserved2(uintptr_t, uintptr_t, uintptr_t) {
-  return VX_RESULT_NOT_SUPPORTED;
-}
-int VTokNerit1C::DeviceReserved3(uintptr_t, uintptr_t) { return VX_RESULT_NOT_SUPPORTED; }
-int VTokNerit1C::DeviceReserved4(uintptr_t, uintptr_t) { return VX_RESULT_NOT_SUPPORTED; }
 
 int VTokNerit1C::GetInterfaceVersion() { return 6; }
 int VTokNerit1C::InfoReserved1(uintptr_t, uintptr_t) { return VX_RESULT_NOT_SUPPORTED; }

@@ -1,52 +1,16 @@
-// KupynaFree hands the record back only after every byte of it is zero. This
-// program replaces the global allocation functions to look at the record as
-// it is released.
+// KupynaFree hands the record back only after every byte of it is zero. The
+// program's allocation functions are the test hook's, which copies the record
+// as it is released.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
-#include <new>
+#include <vector>
 
 #include "crypto/kupyna/kupyna_context.h"
+#include "tests/common/allocation_hook.h"
 #include "tests/kupyna/kupyna_fixture.h"
-
-namespace {
-
-const void* watched = nullptr;
-size_t watchedNonZero = 0;
-int watchedReleases = 0;
-
-void LookAtRelease(void* record) {
-  if (record == nullptr || record != watched) return;
-  const auto* bytes = static_cast<const uint8_t*>(record);
-  watchedNonZero = 0;
-  for (size_t i = 0; i < sizeof(KupynaContext); ++i) watchedNonZero += bytes[i] != 0;
-  ++watchedReleases;
-}
-
-}  // namespace
-
-void* operator new(size_t size) {
-  if (void* block = std::malloc(size ? size : 1)) return block;
-  throw std::bad_alloc();
-}
-
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
-
-void operator delete(void* block) noexcept {
-  LookAtRelease(block);
-  std::free(block);
-}
-
-void operator delete(void* block, size_t) noexcept {
-  LookAtRelease(block);
-  std::free(block);
-}
-
-void operator delete(void* block, const std::nothrow_t&) noexcept {
-  LookAtRelease(block);
-  std::free(block);
-}
 
 namespace {
 
@@ -58,13 +22,13 @@ TEST(KupynaFree, WipesTheWholeRecordBeforeRelease) {
   ASSERT_EQ(KupynaSetParam(context, sBoxes, kKupynaParamSBoxes), 1);
   ASSERT_EQ(SetHashBits(context, 512), 1);
   ASSERT_EQ(UpdateBits(context, RandomBits(1500, 1)), 1);  // a block and bits buffered
-  watched = context;
+  WatchRelease(context, sizeof(KupynaContext));
   KupynaFree(context);
-  watched = nullptr;
-  EXPECT_EQ(watchedReleases, 1);
-  EXPECT_EQ(watchedNonZero, 0u);
+  const std::vector<uint8_t> released = ReleasedBytes();
+  ASSERT_EQ(released.size(), sizeof(KupynaContext)) << "the record was not released";
+  EXPECT_EQ(std::count(released.begin(), released.end(), uint8_t{0}),
+            static_cast<std::ptrdiff_t>(sizeof(KupynaContext)));
   KupynaFree(nullptr);
-  EXPECT_EQ(watchedReleases, 1);
 }
 
 }  // namespace

@@ -239,7 +239,11 @@ TEST(EmulatedTokenFaults, EachKindChangesTheReplyAsDocumented) {
     std::vector<uint8_t> apdu = CommandApdu(kGost, 0x0D), r;
     EXPECT_EQ(t.token.Transmit(apdu.data(), apdu.size(), r), c.outcome == te::Outcome::kReplied) << c.name;
     std::vector<uint8_t> expected(normal.begin(), normal.begin() + static_cast<long>(c.size));
-    if (c.nothingDone) std::fill(expected.begin() + kRespData, expected.end() - 2, 0);
+    if (c.nothingDone) {
+      // The data between the header and the status word are zero.
+      ASSERT_GE(expected.size(), kRespData + 2) << c.name;
+      std::fill(expected.begin() + kRespData, expected.end() - 2, 0);
+    }
     if (c.size > 0) expected[c.changedAt] = c.changedTo;
     EXPECT_EQ(BytesToHex(r), BytesToHex(expected)) << c.name;
     EXPECT_EQ(t.token.Log().back().outcome, c.outcome) << c.name;

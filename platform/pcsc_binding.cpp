@@ -1,12 +1,28 @@
-// The PC/SC table bound to winscard. On the 32-bit build SCARDCONTEXT and
-// SCARDHANDLE are 32 bits wide; a wider handle (a 64-bit build) that does not
-// fit is given back at once and the call fails with an internal error.
+// The PC/SC table bound to the system's service: winscard on Windows,
+// pcsc-lite elsewhere. The two share the calls; they differ in the header and
+// in the ANSI names Windows gives the calls that take reader names.
+//
+// pcsc-lite's DWORD is unsigned long and its handles are long: 64 bits wide on
+// a 64-bit host. Windows' handles are ULONG_PTR, 32 bits wide on the 32-bit
+// build. The service hands out handles that fit in 32 bits; one that does not
+// is given back at once and the call fails with an internal error, so no
+// 32-bit record ever holds a truncated handle.
 #include "platform/pcsc.h"
 
+#if defined(_WIN32)
 #include <windows.h>
 #include <winscard.h>
+#define VX_SCARD_LIST_READERS SCardListReadersA
+#define VX_SCARD_CONNECT SCardConnectA
+#else
+#include <PCSC/winscard.h>
+#include <PCSC/reader.h>
+#define VX_SCARD_LIST_READERS SCardListReaders
+#define VX_SCARD_CONNECT SCardConnect
+#endif
 
 #include <cstdint>
+#include <type_traits>
 
 namespace {
 
@@ -15,9 +31,13 @@ static_assert(SCARD_SHARE_SHARED == kPcscShareShared);
 static_assert(SCARD_PROTOCOL_T1 == kPcscProtocolT1);
 static_assert(SCARD_LEAVE_CARD == kPcscLeaveCard);
 static_assert(SCARD_ATTR_DEVICE_SYSTEM_NAME_A == kPcscAttrDeviceSystemName);
+static_assert(static_cast<uint32_t>(SCARD_E_INSUFFICIENT_BUFFER) == kPcscInsufficientBuffer);
 
 template <typename Native>
 bool FitsIn32(Native handle) {
+  if constexpr (std::is_signed_v<Native>) {
+    if (handle < 0) return false;
+  }
   return static_cast<uint64_t>(handle) <= UINT32_MAX;
 }
 
@@ -39,7 +59,7 @@ PcscResult EstablishContext(uint32_t scope, uint32_t* context) {
 
 PcscResult ListReaders(uint32_t context, const char* groups, char* names, uint32_t* length) {
   DWORD native = *length;
-  LONG rv = SCardListReadersA(context, groups, names, &native);
+  LONG rv = VX_SCARD_LIST_READERS(context, groups, names, &native);
   *length = rv == SCARD_S_SUCCESS ? static_cast<uint32_t>(native) : 0;
   return Result(rv);
 }
@@ -48,7 +68,7 @@ PcscResult Connect(uint32_t context, const char* reader, uint32_t shareMode,
                    uint32_t preferredProtocols, uint32_t* card, uint32_t* activeProtocol) {
   SCARDHANDLE native = 0;
   DWORD protocol = 0;
-  LONG rv = SCardConnectA(context, reader, shareMode, preferredProtocols, &native, &protocol);
+  LONG rv = VX_SCARD_CONNECT(context, reader, shareMode, preferredProtocols, &native, &protocol);
   if (rv != SCARD_S_SUCCESS) return Result(rv);
   if (!FitsIn32(native)) {
     SCardDisconnect(native, SCARD_LEAVE_CARD);
@@ -84,12 +104,12 @@ PcscResult ReleaseContext(uint32_t context) {
   return Result(SCardReleaseContext(context));
 }
 
-constexpr PcscApi kWinscard = {
+constexpr PcscApi kSystemPcsc = {
     EstablishContext, ListReaders, Connect, Transmit, GetAttrib, Disconnect, ReleaseContext,
 };
 
 }  // namespace
 
 const PcscApi& SystemPcsc() {
-  return kWinscard;
+  return kSystemPcsc;
 }

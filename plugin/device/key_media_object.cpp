@@ -1,0 +1,82 @@
+#include "plugin/device/key_media_object.h"
+
+#include <new>
+
+#include "plugin/device/enum_devices.h"
+#include "transport/link/token_reader.h"
+
+namespace {
+
+// The further object: read without an Open, over a connection of its own.
+constexpr uint32_t kFurtherObjectType = 17;
+
+}  // namespace
+
+KeyMediaObject::KeyMediaObject() : connection_(nullptr), deviceName_{}, opened_(0) {}
+
+void* KeyMediaObject::Destroy(uint32_t flags) {
+  void* memory = dynamic_cast<void*>(this);
+  this->~KeyMediaObject();
+  if ((flags & 1) != 0) ::operator delete(memory);
+  return memory;
+}
+
+void KeyMediaObject::CloseHeldConnection() {
+  if (connection_ == nullptr) return;
+  CloseConnection(connection_);
+  connection_ = nullptr;
+}
+
+void KeyMediaObject::Release() {
+  CloseHeldConnection();
+  Destroy(1);
+}
+
+int KeyMediaObject::EnumDevices(int index, char* name, uintptr_t) {
+  return EnumerateDevices(opened(), deviceName_, index, name);
+}
+
+int KeyMediaObject::Open(const char*, const char*, uint32_t) {
+  return opened() ? VX_RESULT_WRONG_STATE : VX_RESULT_DEVICE_FAILURE;
+}
+
+int KeyMediaObject::Close(const char*, uintptr_t) { return VX_RESULT_WRONG_STATE; }
+
+int KeyMediaObject::ChangePassword(const char*, const char*, uintptr_t) {
+  return VX_RESULT_WRONG_STATE;
+}
+
+int KeyMediaObject::EraseStorage(const char*, uintptr_t) { return VX_RESULT_WRONG_STATE; }
+
+int KeyMediaObject::GetStoredKeyType(const char*, uint32_t, uint32_t*, uintptr_t) {
+  return VX_RESULT_WRONG_STATE;
+}
+
+int KeyMediaObject::ReadObject(const char*, uint32_t objectType, uint8_t*, uint32_t*, uintptr_t) {
+  return objectType == kFurtherObjectType ? VX_RESULT_DEVICE_FAILURE : VX_RESULT_WRONG_STATE;
+}
+
+int KeyMediaObject::WriteObject(const char*, uint32_t, const uint8_t*, uint32_t, uintptr_t) {
+  return VX_RESULT_WRONG_STATE;
+}
+
+int KeyMediaObject::GetJournalRecord(const char*, uint32_t, uint32_t*, char*, char*, char*,
+                                     uintptr_t) {
+  return VX_RESULT_NOT_SUPPORTED;
+}
+
+int KeyMediaObject::GetInfo(const char*, uint32_t*, uint32_t*, uint32_t*, uint32_t*, uint32_t*,
+                            uint32_t*, uint32_t*, uintptr_t) {
+  return VX_RESULT_NOT_SUPPORTED;
+}
+
+int KeyMediaObject::GetDeviceInfoByte(const char*, uint32_t*) { return VX_RESULT_NOT_SUPPORTED; }
+
+int KeyMediaObject::DeviceReserved1(uintptr_t, uintptr_t, uintptr_t) {
+  return VX_RESULT_NOT_SUPPORTED;
+}
+int KeyMediaObject::DeviceReserved2(uintptr_t, uintptr_t, uintptr_t) {
+  return VX_RESULT_NOT_SUPPORTED;
+}
+int KeyMediaObject::DeviceReserved3(uintptr_t, uintptr_t) { return VX_RESULT_NOT_SUPPORTED; }
+int KeyMediaObject::DeviceReserved4(uintptr_t, uintptr_t) { return VX_RESULT_NOT_SUPPORTED; }

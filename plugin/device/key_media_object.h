@@ -1,0 +1,71 @@
+// What the device and carrier objects share: the connection, the open device
+// name and the opened flag, and the operations that are the same for both.
+// The carrier is the device with fewer steps, so this base carries the
+// device's form of each shared operation and each object overrides only
+// where it differs: GetApplication always, and the device its information
+// operations.
+#pragma once
+
+#include <cstdint>
+
+#include "include/vtoknerit1c.h"
+
+struct TokenConnection;
+
+class KeyMediaObject : public IVXVTNerit1C {
+ public:
+  KeyMediaObject(const KeyMediaObject&) = delete;
+  KeyMediaObject& operator=(const KeyMediaObject&) = delete;
+
+  // Closes a connection the object holds, then Destroy(1).
+  void Release() override;
+  int EnumDevices(int index, char* name, uintptr_t reserved) override;
+
+  // The operations on an open token come with the connection and the user
+  // session; until then the object cannot be opened and the stored-object
+  // operations find it not opened.
+  int Open(const char* name, const char* password, uint32_t flags) override;
+  int Close(const char* name, uintptr_t reserved) override;
+  int ChangePassword(const char* name, const char* newPassword, uintptr_t reserved) override;
+  int EraseStorage(const char* name, uintptr_t reserved) override;
+  int GetStoredKeyType(const char* name, uint32_t flag, uint32_t* type,
+                       uintptr_t reserved) override;
+  int ReadObject(const char* name, uint32_t objectType, uint8_t* buffer, uint32_t* length,
+                 uintptr_t extra) override;
+  int WriteObject(const char* name, uint32_t objectType, const uint8_t* data, uint32_t length,
+                  uintptr_t reserved) override;
+
+  // Not supported here: the reserved operations, and the journal and
+  // device information, which only the device object reads.
+  int DeviceReserved1(uintptr_t, uintptr_t, uintptr_t) override;
+  int GetJournalRecord(const char* name, uint32_t index, uint32_t* value, char* operationText,
+                       char* detailText, char* resultText, uintptr_t reserved) override;
+  int GetInfo(const char* name, uint32_t* infoByte, uint32_t* version, uint32_t* infoWord,
+              uint32_t* passwordFlag1, uint32_t* passwordFlag2, uint32_t* triesLeft,
+              uint32_t* maximumTries, uintptr_t reserved) override;
+  int DeviceReserved2(uintptr_t, uintptr_t, uintptr_t) override;
+  int GetDeviceInfoByte(const char* name, uint32_t* value) override;
+  int DeviceReserved3(uintptr_t, uintptr_t) override;
+  int DeviceReserved4(uintptr_t, uintptr_t) override;
+
+  // Runs the object's own destructor (which neither closes the connection
+  // nor ends a session); bit 0 of flags then frees its memory.
+  void* Destroy(uint32_t flags) final;
+
+  TokenConnection* connection() const { return connection_; }
+  bool opened() const { return opened_ != 0; }
+
+ protected:
+  KeyMediaObject();
+  // Reached through Destroy only. The C++ destructor's table entries follow
+  // the interface's operations, so the host's table is unchanged.
+  virtual ~KeyMediaObject() = default;
+
+  // Closes the connection the object holds, if any; none is held after.
+  void CloseHeldConnection();
+
+  TokenConnection* connection_;
+  // Meaningful while opened: at most 7 characters and the terminating zero.
+  char deviceName_[8];
+  uint32_t opened_;
+};
