@@ -159,8 +159,8 @@ TEST(TokenKeyPairs, ParameterBlocksCarryThePublishedBasePoints) {
       "7339ca8b66b5da9e12e028afc5765bc9cdeff87e",
   };
   for (size_t curve = 0; curve < te::kTokenCurveCount; ++curve) {
-    std::string hex = kPoints[curve];
-    if (hex.size() % 2 != 0) hex.insert(0, "0");
+    const std::string digits = kPoints[curve];
+    const std::string hex = (digits.size() % 2 != 0 ? "0" : "") + digits;
     std::vector<uint8_t> expected = HexToBytes(hex);
     std::reverse(expected.begin(), expected.end());
     expected.resize(72, 0);

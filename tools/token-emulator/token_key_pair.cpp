@@ -103,7 +103,9 @@ bool RecogniseParameterBlock(const uint8_t block[kParameterBlockSize], size_t& c
 }
 
 std::vector<uint8_t> EncodeKeyPair(const KeyPair& pair) {
-  std::vector<uint8_t> out{pair.curve};
+  std::vector<uint8_t> out;
+  out.reserve(kEncodedSize);
+  out.push_back(pair.curve);
   out.insert(out.end(), pair.parameters.begin(), pair.parameters.end());
   out.insert(out.end(), pair.privateKey.begin(), pair.privateKey.end());
   out.insert(out.end(), pair.publicKey.begin(), pair.publicKey.end());
