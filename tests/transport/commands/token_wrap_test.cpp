@@ -123,7 +123,7 @@ TEST_P(OneToken, Cfb64SendsOneRegisterPerSegment) {
     for (size_t i = 0; i < size; ++i) {
       EXPECT_EQ(data[8 * block + i], plain[8 * block + i] ^ reg[i]) << block << " " << i;
     }
-    reg = Piece(data, 8 * block, 8);
+    if (block + 1 < 5) reg = Piece(data, 8 * block, 8);  // the last segment is short
   }
   ASSERT_EQ(TokenCfbDecrypt64(connection(), iv.data(), data.data(), 36), kStatusSuccess);
   EXPECT_EQ(data, plain);
