@@ -1,8 +1,7 @@
 #include "plugin/device/device_connection.h"
 
-#include "transport/protocol/token_status.h"
+#include "transport/connection/open_connection.h"
 
-uint32_t OpenDeviceConnection(uint32_t, TokenConnection** connection) {
-  *connection = nullptr;
-  return kStatusNotFound;
+uint32_t OpenDeviceConnection(uint32_t number, TokenConnection** connection) {
+  return OpenConnectionById(number, connection);
 }

@@ -6,6 +6,6 @@
 struct TokenConnection;
 
 // 0 with a set-up connection to the token of that number (a serial number
-// or a registered handle's number), or 1 and none. Connections by number
-// come with the connection set-up; until then no token can be connected.
+// or a registered handle's number), or 1 and none
+// (OpenConnectionById, transport/connection/open_connection.h).
 uint32_t OpenDeviceConnection(uint32_t number, TokenConnection** connection);
