@@ -46,23 +46,39 @@ std::string CaseName(const ::testing::TestParamInfo<TokenCase>& info) {
   return info.param.dstu ? "Dstu" : "Gost";
 }
 
+// One private pcscd for all the cases: a process's PC/SC client finds its
+// service once, at its first use. Each case has shared blocks of its own and
+// starts from tokens without a session.
 class SessionProcesses : public ::testing::TestWithParam<TokenCase> {
  protected:
+  static void SetUpTestSuite() {
+    harness_ = new PcscHarness("--token 100001:gost:13 --token 200002:dstu:14");
+  }
+  static void TearDownTestSuite() {
+    delete harness_;
+    harness_ = nullptr;
+  }
   void SetUp() override {
-    std::snprintf(suffix_, sizeof suffix_, ".sess%d", static_cast<int>(getpid()));
-    SetSharedObjectNameSuffixForTesting(suffix_);
-    harness_ = std::make_unique<PcscHarness>("--token 100001:gost:13 --token 200002:dstu:14");
     ASSERT_TRUE(harness_->Started()) << harness_->Error();
+    static int cases = 0;
+    std::snprintf(suffix_, sizeof suffix_, ".sess%d.%d", static_cast<int>(getpid()), ++cases);
+    SetSharedObjectNameSuffixForTesting(suffix_);
+    LoseSession();
+    for (int command = 0; command < 256; ++command) {
+      start_[command] = harness_->CountAtToken(Token(), static_cast<uint8_t>(command));
+    }
   }
   void TearDown() override {
     for (TokenConnection* connection : mine_) CloseConnection(connection);
-    harness_.reset();
     ReleaseTransportObjects();
     SetSharedObjectNameSuffixForTesting("");
   }
 
   int Token() const { return static_cast<int>(GetParam().index) + 1; }
-  uint32_t Count(uint8_t command) const { return harness_->CountAtToken(Token(), command); }
+  // Since the start of the case.
+  uint32_t Count(uint8_t command) const {
+    return harness_->CountAtToken(Token(), command) - start_[command];
+  }
   uint32_t Logins() const { return Count(GetParam().dstu ? kLoginDstu : kLogin); }
   uint32_t Changes() const { return Count(GetParam().dstu ? kChangePasswordDstu : kChangePassword); }
   // Every exchange the token has answered.
@@ -94,20 +110,27 @@ class SessionProcesses : public ::testing::TestWithParam<TokenCase> {
     std::vector<uint8_t> reply;
     ASSERT_TRUE(link.Call(token_emulator::kLinkLoseSession, {}, reply));
   }
-  // Waits until the token's reader can be connected again.
-  bool WaitForCard() const {
-    for (int i = 0; i < 60; ++i) {
+  // Waits until pcscd has seen the card go (present false) or come back:
+  // it notices at its next poll.
+  bool AwaitCard(bool present) const {
+    for (int i = 0; i < 100; ++i) {
       uint32_t serial = 0;
-      if (ProbeReaderSerial(GetParam().index, &serial) == kStatusSuccess) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const TokenStatus status = ProbeReaderSerial(GetParam().index, &serial);
+      if ((status == kStatusSuccess) == present && (present || status == kStatusNotFound)) {
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
   }
 
+  static PcscHarness* harness_;
+  uint32_t start_[256] = {};
   char suffix_[32] = "";
-  std::unique_ptr<PcscHarness> harness_;
   std::vector<TokenConnection*> mine_;
 };
+
+PcscHarness* SessionProcesses::harness_ = nullptr;
 
 bool IsZero(const uint8_t* bytes, size_t size) {
   for (size_t i = 0; i < size; ++i) {
@@ -242,8 +265,11 @@ TEST_P(SessionProcesses, ACardTakenOutAndBackIsReconnectedAndItsSessionReestabli
   ASSERT_EQ(peer->Ask(OpenCommand()), "0");
   ASSERT_TRUE(harness_->Run("remove", std::to_string(Token())));
   EXPECT_EQ(peer->Ask("random"), "2");
+  EXPECT_TRUE(AwaitCard(false));
+  // Recovery while the card is out: nothing to reconnect to.
+  EXPECT_EQ(peer->Ask("recover 2"), "2");
   ASSERT_TRUE(harness_->Run("insert", std::to_string(Token())));
-  ASSERT_TRUE(WaitForCard());
+  ASSERT_TRUE(AwaitCard(true));
   EXPECT_EQ(peer->Ask("recover 2"), "0");
   EXPECT_EQ(peer->Ask("random"), "0");
   EXPECT_EQ(Logins(), 2u);
@@ -292,6 +318,8 @@ TEST_P(SessionProcesses, AChangedPasswordOpensTheSessionAndTheOldOneNoLonger) {
   EXPECT_EQ(changer->Ask("random"), "40");
   EXPECT_EQ(changer->Ask("recover 40"), "0");
   EXPECT_EQ(changer->Ask("random"), "0");
+  // The next cases use the token with its first password.
+  EXPECT_EQ(changer->Ask(std::string("change ") + kPassword), "0");
 }
 
 TEST_P(SessionProcesses, CreatingAfreshLogsInAgainAndKeepsTheOthersCounted) {
