@@ -47,7 +47,8 @@ std::string CaseName(const ::testing::TestParamInfo<TokenCase>& info) {
 }
 
 // One private pcscd for all the cases: a process's PC/SC client finds its
-// service once, at its first use. Each case has shared blocks of its own and
+// service once, at its first use (so one harness per process: ctest runs
+// each case in a process of its own). Each case has shared blocks of its own and
 // starts from tokens without a session.
 class SessionProcesses : public ::testing::TestWithParam<TokenCase> {
  protected:
