@@ -30,6 +30,9 @@ MutexWaitResult WaitNamedMutex(NamedMutex* mutex, uint32_t timeoutMs);
 // Releases one take by the calling thread. Does nothing for a null mutex.
 void ReleaseNamedMutex(NamedMutex* mutex);
 
+// True when both handles are open to the same object (false for nullptr).
+bool SameNamedMutex(const NamedMutex* first, const NamedMutex* second);
+
 // Closes this handle; the object lives on while other handles to it are open.
 // Takes that the calling thread still holds through this handle are released
 // first. Accepts nullptr.

@@ -247,6 +247,11 @@ void ReleaseNamedMutex(NamedMutex* mutex) {
   pthread_mutex_unlock(&mutex->mapped->record->mutex);
 }
 
+bool SameNamedMutex(const NamedMutex* first, const NamedMutex* second) {
+  // The registry keeps one mapping per object and process.
+  return first != nullptr && second != nullptr && first->mapped == second->mapped;
+}
+
 void CloseNamedMutex(NamedMutex* mutex) {
   if (mutex == nullptr) return;
   while (mutex->depth > 0 && mutex->owner.load(std::memory_order_relaxed) == ThisThreadTag()) {

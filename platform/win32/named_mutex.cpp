@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <new>
+#include <string>
 
 #include "platform/object_name.h"
 #include "platform/thread_tag.h"
@@ -11,6 +12,7 @@
 
 struct NamedMutex {
   HANDLE handle;
+  std::string name;  // as opened: names are what tells two objects apart
   // The thread that holds the mutex through this handle and how often;
   // changed only by the holder.
   std::atomic<uint64_t> owner{0};
@@ -46,6 +48,13 @@ NamedMutex* OpenNamedMutex(const char* name) {
     return nullptr;
   }
   mutex->handle = handle;
+  try {
+    mutex->name = name;
+  } catch (...) {  // out of memory
+    CloseHandle(handle);
+    delete mutex;
+    return nullptr;
+  }
   return mutex;
 }
 
@@ -73,6 +82,10 @@ void ReleaseNamedMutex(NamedMutex* mutex) {
   }
   if (--mutex->depth == 0) mutex->owner.store(0, std::memory_order_relaxed);
   ReleaseMutex(mutex->handle);
+}
+
+bool SameNamedMutex(const NamedMutex* first, const NamedMutex* second) {
+  return first != nullptr && second != nullptr && first->name == second->name;
 }
 
 void CloseNamedMutex(NamedMutex* mutex) {
