@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "containers/parameters/csp_parameters.h"
+#include "plugin/hardware/retained_object.h"
 #include "transport/link/busy_pause.h"
 #include "transport/link/slot_registration.h"
 #include "transport/link/token_reader.h"
@@ -57,6 +58,7 @@ void HardwareTest::SetUp() {
 }
 
 void HardwareTest::TearDown() {
+  FreeRetainedObjects();
   cells_.clear();
   for (TokenConnection* connection : connections_) CloseConnection(connection);
   connections_.clear();

@@ -1,6 +1,8 @@
 // The fixture of the hardware-crypto tests: emulated tokens in readers of the
 // in-process PC/SC service, shared objects of the test's own, and connections
-// as set-up and login leave them, each held in a cell of its own.
+// as set-up and login leave them, each held in a cell of its own. The
+// hardware-crypto and random-number objects a test makes (with new, as the
+// device object does) are freed after it.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -66,7 +66,7 @@ class HardwareObjects : public HardwareTest {
 
 TEST_P(HardwareObjects, CapabilityTableAnswersWithoutExchanges) {
   AddToken();
-  Object object(Cell(0));
+  Object& object = *new Object(Cell(0));
   const struct {
     uint32_t m, nBits;
     int signing, agreement;
@@ -116,7 +116,7 @@ TEST_P(HardwareObjects, CapabilityTableAnswersWithoutExchanges) {
 
 TEST_P(HardwareObjects, GenerationSendsTheOptionWithEveryChunk) {
   AddToken();
-  Object object(Cell(0));
+  Object& object = *new Object(Cell(0));
   Curve c = CurveOfDegree(257);
   uint8_t publicKey[76];
   token(0).ClearLog();
@@ -145,7 +145,7 @@ TEST_P(HardwareObjects, GenerationSendsTheOptionWithEveryChunk) {
 
 TEST_P(HardwareObjects, OlderTokensTakeTheKeyMaterialPath) {
   AddToken(2);
-  Object object(Cell(0));
+  Object& object = *new Object(Cell(0));
   Curve c = CurveOfDegree(257);
   CurveParameters zero = {};
   CurveBasePoint code = {};
@@ -168,7 +168,7 @@ TEST_P(HardwareObjects, OlderTokensTakeTheKeyMaterialPath) {
 
 TEST_P(HardwareObjects, PublicKeysAreZeroedPastTheFieldBytes) {
   AddToken();
-  Object object(Cell(0));
+  Object& object = *new Object(Cell(0));
   Curve c = CurveOfDegree(257);
   uint8_t generated[76];
   ASSERT_EQ(object.CreateSigningKeyPair(&c.curve, &c.point, generated), 1);
@@ -196,7 +196,7 @@ TEST_P(HardwareObjects, PublicKeysAreZeroedPastTheFieldBytes) {
 
 TEST_P(HardwareObjects, MatchComparesWholeBytesOfTheField) {
   AddToken();
-  Object object(Cell(0));
+  Object& object = *new Object(Cell(0));
   Curve c = CurveOfDegree(257);
   uint8_t publicKey[76];
   ASSERT_EQ(object.CreateSigningKeyPair(&c.curve, &c.point, publicKey), 1);
@@ -216,7 +216,7 @@ TEST_P(HardwareObjects, MatchComparesWholeBytesOfTheField) {
 
 TEST_P(HardwareObjects, StandardParametersTakeOneChunkOthersTheWholeBlock) {
   AddToken();
-  Object object(Cell(0));
+  Object& object = *new Object(Cell(0));
   Curve c = CurveOfDegree(257);
   uint8_t publicKey[76];
   ASSERT_EQ(object.CreateSigningKeyPair(&c.curve, &c.point, publicKey), 1);
@@ -255,7 +255,7 @@ TEST_P(HardwareObjects, StandardParametersTakeOneChunkOthersTheWholeBlock) {
 TEST_P(HardwareObjects, SignatureVerifiesUnderTheTokensPublicKey) {
   if (!emu::Dstu4145Available()) GTEST_SKIP() << "no binary-field curves here";
   AddToken();
-  Object object(Cell(0));
+  Object& object = *new Object(Cell(0));
   Curve c = CurveOfDegree(257);
   uint8_t publicKey[76];
   ASSERT_EQ(object.CreateSigningKeyPair(&c.curve, &c.point, publicKey), 1);
@@ -290,13 +290,15 @@ class WrapBetweenTokens : public HardwareObjects {
     HardwareObjects::SetUp();
     AddToken();
     AddToken();
-    a_ = std::make_unique<Object>(Cell(0));
-    b_ = std::make_unique<Object>(Cell(1));
+    a_ = new Object(Cell(0));
+    b_ = new Object(Cell(1));
     Curve c = CurveOfDegree(257);
     ASSERT_EQ(a_->CreateAgreementKeyPair(&c.curve, &c.point, keyA_), 1);
     ASSERT_EQ(b_->CreateAgreementKeyPair(&c.curve, &c.point, keyB_), 1);
   }
-  std::unique_ptr<Object> a_, b_;
+  // Retained objects: freed by the fixture.
+  Object* a_ = nullptr;
+  Object* b_ = nullptr;
   uint8_t keyA_[76] = {}, keyB_[76] = {};
   const uint8_t keyingData_[8] = {1, 2, 3, 4, 5, 6, 7, 8};
 };

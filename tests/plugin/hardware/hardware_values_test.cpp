@@ -25,7 +25,7 @@ TEST_P(HardwareValues, StoredValueIsCreatedOnceAndReadBack) {
   AddToken();
   uint8_t first[32] = {};
   {
-    Object object(Cell(0));
+    Object& object = *new Object(Cell(0));
     token(0).ClearLog();
     ASSERT_EQ(object.GetOrCreateStoredKey(first), 1);
     EXPECT_EQ(token(0).CountCommand(emu::kCmdSetKeyBlock), 1u);
@@ -33,7 +33,7 @@ TEST_P(HardwareValues, StoredValueIsCreatedOnceAndReadBack) {
     ASSERT_EQ(token(0).CountCommand(emu::kCmdStoreValue), 1u);
   }
   // Another connection of another object reads the same value.
-  Object other(Cell(0));
+  Object& other = *new Object(Cell(0));
   token(0).ClearLog();
   uint8_t second[32] = {};
   ASSERT_EQ(other.GetOrCreateStoredKey(second), 1);
@@ -44,7 +44,7 @@ TEST_P(HardwareValues, StoredValueIsCreatedOnceAndReadBack) {
 
 TEST_P(HardwareValues, OldTokensCannotMakeAStoredValue) {
   AddToken(6);
-  Object object(Cell(0));
+  Object& object = *new Object(Cell(0));
   uint8_t value[32];
   std::memset(value, 0x3C, sizeof value);
   EXPECT_EQ(object.GetOrCreateStoredKey(value), 0);
@@ -55,7 +55,7 @@ TEST_P(HardwareValues, RandomBytesTakeOneSampleMoreBelowVersionTen) {
   for (uint8_t version : {9, 10}) {
     SCOPED_TRACE(version);
     const size_t i = AddToken(version);
-    Random random(Cell(i));
+    Random& random = *new Random(Cell(i));
     uint8_t first[40] = {};
     uint8_t second[40] = {};
     token(i).ClearLog();
@@ -157,7 +157,7 @@ TEST_P(HardwareValues, ObjectsKeepTheConnectionTheyWereMadeWith) {
 TEST_P(HardwareValues, ClosingWaitsForTheOperationThatHoldsTheCell) {
   AddToken();
   auto cell = Cell(0);
-  Random random(cell);
+  Random& random = *new Random(cell);
   const ConnectionHold* hold = new ConnectionHold(cell);
   ASSERT_NE(hold->connection(), nullptr);
   bool marked = false;
