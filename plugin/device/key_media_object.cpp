@@ -22,9 +22,24 @@ void* KeyMediaObject::Destroy(uint32_t flags) {
 }
 
 void KeyMediaObject::CloseHeldConnection() {
+  if (connectionCell_ != nullptr) connectionCell_->MarkDead();
+  connectionCell_.reset();
   if (connection_ == nullptr) return;
   CloseConnection(connection_);
   connection_ = nullptr;
+}
+
+bool KeyMediaObject::AttachConnection(TokenConnection* connection) {
+  CloseHeldConnection();
+  if (connection == nullptr) return true;
+  try {
+    connectionCell_ = ConnectionCell::Make(connection);
+  } catch (...) {
+    CloseConnection(connection);
+    return false;
+  }
+  connection_ = connection;
+  return true;
 }
 
 void KeyMediaObject::Release() {

@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "include/vtoknerit1c.h"
+#include "plugin/hardware/connection_cell.h"
 
 struct TokenConnection;
 
@@ -55,16 +57,26 @@ class KeyMediaObject : public IVXVTNerit1C {
   TokenConnection* connection() const { return connection_; }
   bool opened() const { return opened_ != 0; }
 
+  // Closes the connection held, if any, and holds this one (which may be
+  // nullptr) with a new cell for the objects made from now on. When the
+  // cell cannot be made the connection is closed, none is held, and the
+  // answer is false.
+  bool AttachConnection(TokenConnection* connection);
+
  protected:
   KeyMediaObject();
   // Reached through Destroy only. The C++ destructor's table entries follow
   // the interface's operations, so the host's table is unchanged.
   virtual ~KeyMediaObject() = default;
 
-  // Closes the connection the object holds, if any; none is held after.
+  // Closes the connection the object holds, if any, after marking its cell
+  // dead; none is held after.
   void CloseHeldConnection();
 
   TokenConnection* connection_;
+  // The held connection's cell, shared with the hardware-crypto and
+  // random-number objects made while it was held; none without a connection.
+  std::shared_ptr<ConnectionCell> connectionCell_;
   // Meaningful while opened: at most 7 characters and the terminating zero.
   char deviceName_[8];
   uint32_t opened_;
