@@ -16,3 +16,11 @@ bool VTokNerit1CPKI::SetPassword(const char* password) {
   std::memcpy(password_, password, length);
   return true;
 }
+
+int VTokNerit1CPKI::IsCompactContainer(const uint8_t*, uint32_t) { return 0; }
+
+int VTokNerit1CPKI::CompactContainer(const uint8_t*, uint32_t, uint8_t**, uint32_t*) { return 0; }
+
+int VTokNerit1CPKI::ExpandContainer(const uint8_t*, uint32_t, uint8_t**, uint32_t*) { return 0; }
+
+void VTokNerit1CPKI::FreeDravonBuffer(uint8_t*) {}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 constexpr size_t kMaxMediaPasswordLength = 64;
 
@@ -20,6 +21,16 @@ class VTokNerit1CPKI {
   bool SetPassword(const char* password);
   // The stored password, empty when there is none.
   const char* StoredPassword() const { return password_; }
+
+  // The container's two forms: compact (as the token's 3,068-byte area
+  // holds it) and full (as the host writes it). Until the conversion
+  // through the sibling library is here, nothing is compact and nothing
+  // converts: each answers 0.
+  int IsCompactContainer(const uint8_t* data, uint32_t size);
+  int CompactContainer(const uint8_t* data, uint32_t size, uint8_t** compact, uint32_t* compactSize);
+  int ExpandContainer(const uint8_t* data, uint32_t size, uint8_t** full, uint32_t* fullSize);
+  // Gives back bytes that a conversion handed out; nullptr does nothing.
+  void FreeDravonBuffer(uint8_t* bytes);
 
  private:
   char password_[kMaxMediaPasswordLength + 1];
