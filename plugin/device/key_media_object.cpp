@@ -5,13 +5,6 @@
 #include "plugin/device/enum_devices.h"
 #include "transport/link/token_reader.h"
 
-namespace {
-
-// The further object: read without an Open, over a connection of its own.
-constexpr uint32_t kFurtherObjectType = 17;
-
-}  // namespace
-
 KeyMediaObject::KeyMediaObject() : connection_(nullptr), deviceName_{}, opened_(0) {}
 
 void* KeyMediaObject::Destroy(uint32_t flags) {
@@ -58,20 +51,6 @@ int KeyMediaObject::Open(const char*, const char*, uint32_t) {
 int KeyMediaObject::Close(const char*, uintptr_t) { return VX_RESULT_WRONG_STATE; }
 
 int KeyMediaObject::ChangePassword(const char*, const char*, uintptr_t) {
-  return VX_RESULT_WRONG_STATE;
-}
-
-int KeyMediaObject::EraseStorage(const char*, uintptr_t) { return VX_RESULT_WRONG_STATE; }
-
-int KeyMediaObject::GetStoredKeyType(const char*, uint32_t, uint32_t*, uintptr_t) {
-  return VX_RESULT_WRONG_STATE;
-}
-
-int KeyMediaObject::ReadObject(const char*, uint32_t objectType, uint8_t*, uint32_t*, uintptr_t) {
-  return objectType == kFurtherObjectType ? VX_RESULT_DEVICE_FAILURE : VX_RESULT_WRONG_STATE;
-}
-
-int KeyMediaObject::WriteObject(const char*, uint32_t, const uint8_t*, uint32_t, uintptr_t) {
   return VX_RESULT_WRONG_STATE;
 }
 

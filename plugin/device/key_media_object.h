@@ -9,12 +9,15 @@
 #include <cstdint>
 #include <memory>
 
+#include "containers/conversion/vtoknerit1c_pki.h"
 #include "include/vtoknerit1c.h"
+#include "plugin/device/stored_object_pages.h"
 #include "plugin/hardware/connection_cell.h"
+#include "transport/protocol/token_status.h"
 
 struct TokenConnection;
 
-class KeyMediaObject : public IVXVTNerit1C {
+class KeyMediaObject : public IVXVTNerit1C, public VTokNerit1CPKI {
  public:
   KeyMediaObject(const KeyMediaObject&) = delete;
   KeyMediaObject& operator=(const KeyMediaObject&) = delete;
@@ -29,6 +32,8 @@ class KeyMediaObject : public IVXVTNerit1C {
   int Open(const char* name, const char* password, uint32_t flags) override;
   int Close(const char* name, uintptr_t reserved) override;
   int ChangePassword(const char* name, const char* newPassword, uintptr_t reserved) override;
+  // The stored objects (stored_objects.cpp): the key container in the
+  // private area, the further object (type 17) in the public area.
   int EraseStorage(const char* name, uintptr_t reserved) override;
   int GetStoredKeyType(const char* name, uint32_t flag, uint32_t* type,
                        uintptr_t reserved) override;
@@ -73,6 +78,19 @@ class KeyMediaObject : public IVXVTNerit1C {
   // dead; none is held after.
   void CloseHeldConnection();
 
+  // Marks the object opened for the token of that device name (at most 7
+  // characters); the connection is the one attached.
+  void MarkOpened(const char* name);
+
+  // After a step on that connection (the held one, or a temporary one)
+  // failed: kStatusSuccess when the step is to run once more
+  // (RecoverAfterError).
+  virtual TokenStatus RecoverForRepeat(TokenConnection* connection, TokenStatus failed);
+  // ReadObject of a key container whose first private page cannot be read
+  // (failed, even after recovery): 5 here; the device builds a container
+  // from the token's key pairs instead.
+  virtual int ReadUnreadableContainer(TokenStatus failed, uint8_t* buffer, uint32_t* length);
+
   TokenConnection* connection_;
   // The held connection's cell, shared with the hardware-crypto and
   // random-number objects made while it was held; none without a connection.
@@ -80,4 +98,11 @@ class KeyMediaObject : public IVXVTNerit1C {
   // Meaningful while opened: at most 7 characters and the terminating zero.
   char deviceName_[8];
   uint32_t opened_;
+
+ private:
+  // Steps on that connection repeated as RecoverForRepeat decides.
+  StepRepeat RepeatOn(TokenConnection* connection);
+  // The further object: over the held connection when opened, else over
+  // one of this call's own (stored_objects.cpp).
+  int ReadFurtherObjectOf(const char* name, uint8_t* buffer, uint32_t* length);
 };

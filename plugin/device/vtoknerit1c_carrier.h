@@ -5,13 +5,12 @@
 
 #include <cstdint>
 
-#include "containers/conversion/vtoknerit1c_pki.h"
 #include "plugin/device/key_media_object.h"
 
 // The capability word that GetApplication answers.
 constexpr uint32_t kCarrierCapabilities = 0x1D;
 
-class VTokNerit1CCarrier final : public KeyMediaObject, public VTokNerit1CPKI {
+class VTokNerit1CCarrier final : public KeyMediaObject {
  public:
   VTokNerit1CCarrier() = default;
 

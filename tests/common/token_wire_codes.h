@@ -15,5 +15,10 @@ inline constexpr uint8_t kFormat = 0x0C;
 inline constexpr uint8_t kFormatDstu = 0x8C;
 inline constexpr uint8_t kGetInfo = 0x0D;
 inline constexpr uint8_t kLogout = 0x14;
+inline constexpr uint8_t kReadPage = 0x0B;
+inline constexpr uint8_t kEraseSector = 0x20;
+inline constexpr uint8_t kEraseSigningKey = 0x28;
+inline constexpr uint8_t kEraseAgreementKey = 0x29;
+inline constexpr uint8_t kWritePage = 0x46;
 
 }  // namespace wire
