@@ -421,6 +421,7 @@ void DescribeParams(std::string* out, const Params& params) {
       const StandardCurve* standard = StandardCurveAt(1, params.index);
       curve = standard->curve;
       point = standard->point;
+      *out += "standard " + std::to_string(params.index) + " => ";
       [[fallthrough]];
     }
     case Params::kExplicit:

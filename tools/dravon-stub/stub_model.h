@@ -118,7 +118,7 @@ int DecodeContainer(const uint8_t* data, size_t size, Container* out);
 bool ProtectionMatches(const Container& container, const char* password);
 
 // Content as text, for comparison in tests: option, then per entry the keys
-// (opened with the password; standard references written out as their
-// curve records, an absent or standard parameter DKE and key DKE written as
+// (opened with the password; a standard reference as "standard i => "
+// followed by its curve records as explicit ones are written, an absent or standard parameter DKE and key DKE written as
 // "std") and the attributes. 0, or nonzero when the bytes or a password fail.
 int DescribeContainer(const uint8_t* data, size_t size, const char* password, std::string* out);

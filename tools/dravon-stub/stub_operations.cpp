@@ -125,12 +125,24 @@ int DRAVON_CALL Encode(DravonObject* self, DravonBlob* out) {
   return 0;
 }
 
+// The container's option: the one in its header, else the first nonzero
+// option of its keys (a container whose option came only with its keys).
+uint32_t ContainerValue(const Container& container) {
+  if (container.option != 0) return container.option;
+  for (const Entry& entry : container.entries) {
+    for (const EntryKey& key : entry.keys) {
+      if (key.key.option != 0) return key.key.option;
+    }
+  }
+  return 0;
+}
+
 int DRAVON_CALL GetContainerValue(DravonObject* self, uint32_t* value) {
   FAILABLE("Container.GetContainerValue");
   ContainerNode* c = As<ContainerNode>(self);
   if (value == nullptr) return kBadArgument;
   if (!c->hasDecoded) return kNotReady;
-  *value = c->decoded.option;
+  *value = ContainerValue(c->decoded);
   return 0;
 }
 
