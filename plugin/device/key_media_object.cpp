@@ -22,15 +22,35 @@ void* KeyMediaObject::Destroy(uint32_t flags) {
   return memory;
 }
 
+void KeyMediaObject::RetireConnectionCell() {
+  if (connectionCell_ != nullptr) connectionCell_->MarkDead();
+  connectionCell_.reset();
+}
+
 void KeyMediaObject::CloseHeldConnection() {
+  RetireConnectionCell();
   if (connection_ == nullptr) return;
   CloseConnection(connection_);
   connection_ = nullptr;
 }
 
+bool KeyMediaObject::AttachConnection(TokenConnection* connection) {
+  CloseHeldConnection();
+  if (connection == nullptr) return true;
+  try {
+    connectionCell_ = ConnectionCell::Make(connection);
+  } catch (...) {
+    CloseConnection(connection);
+    return false;
+  }
+  connection_ = connection;
+  return true;
+}
+
 void KeyMediaObject::Release() {
   // An opened object's share of the user session goes first: otherwise the
   // count stays up and the token stays logged in for every process.
+  RetireConnectionCell();
   if (opened()) CloseUserSession(connection_);
   CloseHeldConnection();
   Destroy(1);

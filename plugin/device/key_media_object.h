@@ -9,10 +9,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "containers/conversion/vtoknerit1c_pki.h"
 #include "include/vtoknerit1c.h"
 #include "plugin/device/device_name.h"
+#include "plugin/hardware/connection_cell.h"
 #include "transport/protocol/token_status.h"
 
 struct TokenConnection;
@@ -69,14 +71,26 @@ class KeyMediaObject : public IVXVTNerit1C, public VTokNerit1CPKI {
   TokenConnection* connection() const { return connection_; }
   bool opened() const { return opened_ != 0; }
 
+  // Closes the connection held, if any, and holds this one (which may be
+  // nullptr) with a new cell for the objects made from now on. When the
+  // cell cannot be made the connection is closed, none is held, and the
+  // answer is false.
+  bool AttachConnection(TokenConnection* connection);
+
  protected:
   KeyMediaObject();
   // Reached through Destroy only. The C++ destructor's table entries follow
   // the interface's operations, so the host's table is unchanged.
   virtual ~KeyMediaObject() = default;
 
-  // Closes the connection the object holds, if any; none is held after.
+  // Closes the connection the object holds, if any, after marking its cell
+  // dead; none is held after.
   void CloseHeldConnection();
+  // Marks the held connection's cell dead (waiting for a hardware-crypto or
+  // random-number operation that holds it) and lets it go; the connection
+  // itself stays held. Close and Release do this before they end the user
+  // session, so that no such operation runs on the connection meanwhile.
+  void RetireConnectionCell();
 
   // Before the login: whether the token is ready. The device asks it
   // (QueryDeviceStatus: 0, and 99 from a version without the query, count as
@@ -85,9 +99,12 @@ class KeyMediaObject : public IVXVTNerit1C, public VTokNerit1CPKI {
   // After a failed token step that may be repeated: kStatusSuccess when the
   // step is to run once more (RecoverAfterError); the carrier recovers from
   // nothing and answers `failed`.
-  virtual TokenStatus RecoverFailedStep(TokenStatus failed);
+  virtual TokenStatus RecoverForRepeat(TokenStatus failed);
 
   TokenConnection* connection_;
+  // The held connection's cell, shared with the hardware-crypto and
+  // random-number objects made while it was held; none without a connection.
+  std::shared_ptr<ConnectionCell> connectionCell_;
   // Meaningful while opened: any name the host's device-name buffer holds.
   char deviceName_[kDeviceNameBufferSize];
   uint32_t opened_;

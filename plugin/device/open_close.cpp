@@ -47,10 +47,10 @@ int KeyMediaObject::Open(const char* name, const char* password, uint32_t flags)
   try {
     CloseHeldConnection();
     const uint32_t number = static_cast<uint32_t>(ParseDeviceNumber(name));
-    if (OpenDeviceConnection(number, &connection_) != kStatusSuccess) {
-      connection_ = nullptr;
-      return VX_RESULT_DEVICE_FAILURE;
-    }
+    TokenConnection* connection = nullptr;
+    if (OpenDeviceConnection(number, &connection) != kStatusSuccess) return VX_RESULT_DEVICE_FAILURE;
+    // Held from here on, with a cell for the objects made over it.
+    if (!AttachConnection(connection)) return VX_RESULT_DEVICE_FAILURE;
     if (CheckReadiness() != kStatusSuccess) {
       CloseHeldConnection();
       return VX_RESULT_DEVICE_FAILURE;
@@ -93,6 +93,7 @@ int KeyMediaObject::Close(const char* name, uintptr_t) {
   if (!opened()) return VX_RESULT_WRONG_STATE;
   if (name != nullptr && std::strcmp(name, deviceName_) != 0) return VX_RESULT_OTHER_DEVICE;
   try {
+    RetireConnectionCell();
     const TokenStatus status = CloseUserSession(connection_);
     CloseHeldConnection();
     SecureWipe(deviceName_, sizeof(deviceName_));

@@ -6,7 +6,7 @@
 #include "transport/session/password_change.h"
 #include "transport/session/session_recovery.h"
 
-TokenStatus KeyMediaObject::RecoverFailedStep(TokenStatus failed) {
+TokenStatus KeyMediaObject::RecoverForRepeat(TokenStatus failed) {
   return RecoverAfterError(connection_, failed);
 }
 
@@ -19,7 +19,7 @@ int KeyMediaObject::ChangePassword(const char* name, const char* newPassword, ui
   try {
     TokenStatus status = ChangeTokenPassword(connection_, newPassword);
     if (status != kStatusSuccess) {
-      if (RecoverFailedStep(status) != kStatusSuccess) return VX_RESULT_DEVICE_FAILURE;
+      if (RecoverForRepeat(status) != kStatusSuccess) return VX_RESULT_DEVICE_FAILURE;
       status = ChangeTokenPassword(connection_, newPassword);
       if (status != kStatusSuccess) return VX_RESULT_DEVICE_FAILURE;
     }

@@ -21,7 +21,7 @@ VTokNerit1C::VTokNerit1C()
 VTokNerit1C::~VTokNerit1C() { delete alias_; }
 
 HRNGImplementationVTokNerit1C* VTokNerit1C::GetRandomGenerator() {
-  if (randomGenerator_ == nullptr) randomGenerator_ = new HRNGImplementationVTokNerit1C(connection_);
+  if (randomGenerator_ == nullptr) randomGenerator_ = new HRNGImplementationVTokNerit1C(connectionCell_);
   return randomGenerator_;
 }
 
@@ -31,7 +31,7 @@ int VTokNerit1C::GetApplication(const char* extension, uint32_t* capabilities,
   if (references == nullptr) return VX_RESULT_OK;
   try {
     if (extension == nullptr) {
-      if (hardware_ == nullptr) hardware_ = new CSPHardwareImplementationVTokNerit1C(connection_);
+      if (hardware_ == nullptr) hardware_ = new CSPHardwareImplementationVTokNerit1C(connectionCell_);
       references[0] = static_cast<ICSPHardware*>(hardware_);
       references[1] = static_cast<ICSPHardwareRNG*>(GetRandomGenerator());
       return VX_RESULT_OK;
@@ -46,9 +46,12 @@ int VTokNerit1C::GetApplication(const char* extension, uint32_t* capabilities,
     }
     const uint32_t number = static_cast<uint32_t>(ParseDeviceNumber(extension));
     if (opened() || number == 0) return VX_RESULT_NOT_SUPPORTED;
-    // A connection held from an earlier call is closed before it is replaced.
+    // A connection held from an earlier call is closed before it is
+    // replaced; objects made over it keep their cell, now dead.
     CloseHeldConnection();
-    if (OpenDeviceConnection(number, &connection_) != 0) return VX_RESULT_DEVICE_FAILURE;
+    TokenConnection* connection = nullptr;
+    if (OpenDeviceConnection(number, &connection) != 0) return VX_RESULT_DEVICE_FAILURE;
+    if (!AttachConnection(connection)) return VX_RESULT_DEVICE_FAILURE;
     references[0] = nullptr;
     references[1] = static_cast<ICSPHardwareRNG*>(GetRandomGenerator());
     return VX_RESULT_OK;

@@ -20,7 +20,7 @@ class VTokNerit1CCarrier final : public KeyMediaObject {
 
  protected:
   TokenStatus CheckReadiness() override { return kStatusSuccess; }
-  TokenStatus RecoverFailedStep(TokenStatus failed) override { return failed; }
+  TokenStatus RecoverForRepeat(TokenStatus failed) override { return failed; }
 
  private:
   // The stored password is wiped by its own base.

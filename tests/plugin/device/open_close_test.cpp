@@ -354,6 +354,32 @@ TEST_P(OpenClose, ChangePasswordAfterALostExchange) {
   EXPECT_EQ(object->Close(nullptr, 0), 0);
 }
 
+// The random-number object made over an opened connection works while it
+// is open and answers its failure once Close, a new Open or Release let the
+// connection go; it never reaches the closed one.
+TEST_P(OpenClose, ObjectsMadeOverTheConnectionNoticeItsEnd) {
+  if (carrier()) GTEST_SKIP() << "the carrier makes no such objects";
+  Object object = NewObject();
+  ASSERT_EQ(object->Open("001234", kPassword, 0), 0);
+  uint32_t capabilities = 0;
+  void* references[2] = {};
+  ASSERT_EQ(object->GetApplication(nullptr, &capabilities, references), 0);
+  auto* random = static_cast<ICSPHardwareRNG*>(references[1]);
+  uint8_t bytes[16];
+  EXPECT_EQ(random->GenerateRandom(bytes, sizeof(bytes)), 1);
+  EXPECT_EQ(object->Close(nullptr, 0), 0);
+  size_t exchanges = gost_->Log().size();
+  EXPECT_EQ(random->GenerateRandom(bytes, sizeof(bytes)), 0);
+  ASSERT_EQ(object->Open("001234", kPassword, 0), 0);
+  EXPECT_GT(gost_->Log().size(), exchanges);
+  exchanges = gost_->Log().size();
+  EXPECT_EQ(random->GenerateRandom(bytes, sizeof(bytes)), 0);
+  object.reset();
+  EXPECT_EQ(random->GenerateRandom(bytes, sizeof(bytes)), 0);
+  // Only Release's logout reached the token.
+  EXPECT_EQ(gost_->Log().size(), exchanges + 1);
+}
+
 // Opens under one name with different passwords from many threads at once:
 // each answer is the one its password earns, and the cache's copies are
 // never read after another Open freed them (the sanitizers' run).
