@@ -1,6 +1,6 @@
 // End to end: the demo host loads the built plug-in, which loads the
 // sibling-library stand-in next to it, and lists two emulated tokens behind
-// a private pcscd.
+// a private pcscd; then host processes open, format and close them.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -17,10 +17,16 @@ struct HostRun {
   std::string output;
 };
 
-// Runs the host, bounded in time, with its standard output and error.
-HostRun RunDemoHost(const std::string& environment) {
+constexpr uint8_t kLoginDstu = 0x81;
+constexpr uint8_t kLoginGost = 0x01;
+constexpr uint8_t kFormatGost = 0x0C;
+
+// Runs the host, bounded in time, with its standard output and error; with
+// steps, on the built plug-in.
+HostRun RunDemoHost(const std::string& environment, const std::string& steps = "") {
   HostRun run;
-  const std::string command = environment + " timeout 60 " VX_DEMO_HOST " 2>&1";
+  const std::string arguments = steps.empty() ? "" : " " VX_PLUGIN_MODULE " " + steps;
+  const std::string command = environment + " timeout 60 " VX_DEMO_HOST + arguments + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
   char chunk[512];
@@ -51,6 +57,64 @@ TEST(DemoHostEndToEnd, ListsTheTwoEmulatedTokens) {
 #endif
   EXPECT_EQ(harness.CountAtToken(1, 0x0D), 1u);
   EXPECT_EQ(harness.CountAtToken(2, 0x0D), 1u);
+}
+
+class DemoHostSteps : public testing::Test {
+ protected:
+  DemoHostSteps() : harness_("--token 1234:gost:13 --other --token 1234567:dstu:14") {}
+  void SetUp() override { ASSERT_TRUE(harness_.Started()) << harness_.Error(); }
+  PcscHarness harness_;
+};
+
+TEST_F(DemoHostSteps, FormatsAndOpensAgainWithTheNewPassword) {
+  const HostRun run =
+      RunDemoHost("", "open 001234 12345678 close format 001234 renewed close "
+                      "open 001234 renewed close open 001234 12345678");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output,
+            "open 001234: done\nclose: done\nformat and open 001234: done\nclose: done\n"
+            "open 001234: done\nclose: done\nopen 001234: wrong password\n");
+  EXPECT_EQ(harness_.CountAtToken(1, kFormatGost), 1u);
+  EXPECT_EQ(harness_.CountAtToken(1, kLoginGost), 4u);
+}
+
+// The process's cache of rejected passwords: the second try of the same
+// wrong password does not reach the token.
+TEST_F(DemoHostSteps, WrongPasswordTwiceReachesTheTokenOnce) {
+  const HostRun run = RunDemoHost("", "open 1234567 wrong open 1234567 wrong");
+  EXPECT_EQ(run.output, "open 1234567: wrong password\nopen 1234567: wrong password\n");
+  EXPECT_EQ(harness_.CountAtToken(2, kLoginDstu), 1u);
+}
+
+// Two host processes: the second joins the first one's login.
+TEST_F(DemoHostSteps, TwoHostProcessesShareOneLogin) {
+  const std::string release = harness_.Dir() + "/release";
+  const std::string first = "timeout 60 " VX_DEMO_HOST " " VX_PLUGIN_MODULE
+                            " open 1234567 12345678 hold " + release + " close 2>&1";
+  FILE* pipe = popen(first.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char line[256] = {};
+  std::string firstOutput;
+  while (std::fgets(line, sizeof(line), pipe) != nullptr) {
+    firstOutput += line;
+    if (std::string(line) == "holding the token\n") break;
+  }
+  EXPECT_EQ(firstOutput, "open 1234567: done\nholding the token\n");
+  EXPECT_EQ(harness_.CountAtToken(2, kLoginDstu), 1u);
+
+  const HostRun second = RunDemoHost("", "open 1234567 12345678 close");
+  EXPECT_EQ(second.output, "open 1234567: done\nclose: done\n");
+  EXPECT_EQ(harness_.CountAtToken(2, kLoginDstu), 1u);
+  EXPECT_EQ(harness_.CountAtToken(2, 0x14), 0u);  // the first still holds the session
+
+  FILE* file = std::fopen(release.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  while (std::fgets(line, sizeof(line), pipe) != nullptr) firstOutput += line;
+  EXPECT_EQ(pclose(pipe), 0);
+  EXPECT_EQ(firstOutput, "open 1234567: done\nholding the token\nclose: done\n");
+  // The last one out logged the token out.
+  EXPECT_EQ(harness_.CountAtToken(2, 0x14), 1u);
 }
 
 }  // namespace
