@@ -8,14 +8,11 @@
 #include "plugin/device/alias_application.h"
 #include "plugin/device/key_media_object.h"
 #include "plugin/hardware/hardware_objects.h"
-#include "containers/conversion/vtoknerit1c_pki.h"
 
 // The capability word that GetApplication answers.
 constexpr uint32_t kDeviceCapabilities = 0x151D;
 
-class VTokNerit1C final : public KeyMediaObject,
-                          public IVXDeviceInfoApplication,
-                          public VTokNerit1CPKI {
+class VTokNerit1C final : public KeyMediaObject, public IVXDeviceInfoApplication {
  public:
   // Throws std::bad_alloc when the alias object cannot be made.
   VTokNerit1C();

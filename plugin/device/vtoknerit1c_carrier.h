@@ -1,22 +1,26 @@
 // The carrier object: the token as a plain key carrier, for the type
 // "в.тирк ЦВТ Неріт-1К (носій)". No hardware cryptography, extensions,
-// journal or device information.
+// journal or device information; it neither asks a token for its readiness
+// nor recovers a failed step (every token failure answers 5 at once).
 #pragma once
 
 #include <cstdint>
 
-#include "containers/conversion/vtoknerit1c_pki.h"
 #include "plugin/device/key_media_object.h"
 
 // The capability word that GetApplication answers.
 constexpr uint32_t kCarrierCapabilities = 0x1D;
 
-class VTokNerit1CCarrier final : public KeyMediaObject, public VTokNerit1CPKI {
+class VTokNerit1CCarrier final : public KeyMediaObject {
  public:
   VTokNerit1CCarrier() = default;
 
   // Writes the capability word and answers 0; nothing else is read or written.
   int GetApplication(const char* extension, uint32_t* capabilities, void** references) override;
+
+ protected:
+  TokenStatus CheckReadiness() override { return kStatusSuccess; }
+  TokenStatus RecoverForRepeat(TokenStatus failed) override { return failed; }
 
  private:
   // The stored password is wiped by its own base.

@@ -15,5 +15,7 @@ inline constexpr uint8_t kFormat = 0x0C;
 inline constexpr uint8_t kFormatDstu = 0x8C;
 inline constexpr uint8_t kGetInfo = 0x0D;
 inline constexpr uint8_t kLogout = 0x14;
+inline constexpr uint8_t kChangePassword = 0x3C;
+inline constexpr uint8_t kChangePasswordDstu = 0xBC;
 
 }  // namespace wire
