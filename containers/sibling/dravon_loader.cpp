@@ -1,5 +1,7 @@
 #include "containers/sibling/dravon_loader.h"
 
+#include <atomic>
+
 #include "platform/dynamic_library.h"
 
 #if defined(_WIN32)
@@ -23,6 +25,7 @@ struct DravonLoader {
 
 DravonLoader gLoader = {};
 const char* gFileName = kDravonFileName;
+std::atomic<DravonInterface*> gPublished{nullptr};
 
 template <typename Function>
 Function Resolve(const char* name) {
@@ -80,3 +83,7 @@ uint32_t DravonReferenceCount() { return gLoader.references; }
 void SetDravonFileNameForTesting(const char* fileName) {
   gFileName = fileName != nullptr ? fileName : kDravonFileName;
 }
+
+void PublishDravonInterface(DravonInterface* library) { gPublished.store(library, std::memory_order_release); }
+
+DravonInterface* PublishedDravonInterface() { return gPublished.load(std::memory_order_acquire); }

@@ -31,3 +31,9 @@ uint32_t DravonReferenceCount();
 // Test seam: the file name the next load uses (nullptr: kDravonFileName).
 // The caller keeps the text alive.
 void SetDravonFileNameForTesting(const char* fileName);
+
+// The interface that conversions use: published only once it has passed the
+// version gate, withdrawn (nullptr) before the library is unloaded. Readers
+// load it once per conversion and keep that copy for its length.
+void PublishDravonInterface(DravonInterface* library);
+DravonInterface* PublishedDravonInterface();

@@ -4,6 +4,7 @@
 
 #include "plugin/device/enum_devices.h"
 #include "transport/link/token_reader.h"
+#include "transport/session/user_session.h"
 
 KeyMediaObject::KeyMediaObject() : connection_(nullptr), deviceName_{}, opened_(0) {}
 
@@ -14,9 +15,13 @@ void* KeyMediaObject::Destroy(uint32_t flags) {
   return memory;
 }
 
-void KeyMediaObject::CloseHeldConnection() {
+void KeyMediaObject::RetireConnectionCell() {
   if (connectionCell_ != nullptr) connectionCell_->MarkDead();
   connectionCell_.reset();
+}
+
+void KeyMediaObject::CloseHeldConnection() {
+  RetireConnectionCell();
   if (connection_ == nullptr) return;
   CloseConnection(connection_);
   connection_ = nullptr;
@@ -36,22 +41,16 @@ bool KeyMediaObject::AttachConnection(TokenConnection* connection) {
 }
 
 void KeyMediaObject::Release() {
+  // An opened object's share of the user session goes first: otherwise the
+  // count stays up and the token stays logged in for every process.
+  RetireConnectionCell();
+  if (opened()) CloseUserSession(connection_);
   CloseHeldConnection();
   Destroy(1);
 }
 
 int KeyMediaObject::EnumDevices(int index, char* name, uintptr_t) {
   return EnumerateDevices(opened(), deviceName_, index, name);
-}
-
-int KeyMediaObject::Open(const char*, const char*, uint32_t) {
-  return opened() ? VX_RESULT_WRONG_STATE : VX_RESULT_DEVICE_FAILURE;
-}
-
-int KeyMediaObject::Close(const char*, uintptr_t) { return VX_RESULT_WRONG_STATE; }
-
-int KeyMediaObject::ChangePassword(const char*, const char*, uintptr_t) {
-  return VX_RESULT_WRONG_STATE;
 }
 
 int KeyMediaObject::GetJournalRecord(const char*, uint32_t, uint32_t*, char*, char*, char*,

@@ -3,7 +3,9 @@
 // The carrier is the device with fewer steps, so this base carries the
 // device's form of each shared operation and each object overrides only
 // where it differs: GetApplication always, and the device its information
-// operations.
+// operations. The device checks a token's readiness before it opens it and
+// recovers a failed password change; the carrier overrides both hooks to do
+// neither.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 
 #include "containers/conversion/vtoknerit1c_pki.h"
 #include "include/vtoknerit1c.h"
+#include "plugin/device/device_name.h"
 #include "plugin/device/stored_object_pages.h"
 #include "plugin/hardware/connection_cell.h"
 #include "transport/protocol/token_status.h"
@@ -22,15 +25,24 @@ class KeyMediaObject : public IVXVTNerit1C, public VTokNerit1CPKI {
   KeyMediaObject(const KeyMediaObject&) = delete;
   KeyMediaObject& operator=(const KeyMediaObject&) = delete;
 
-  // Closes a connection the object holds, then Destroy(1).
+  // Ends the user session of an opened object, closes a connection the
+  // object holds, then Destroy(1).
   void Release() override;
   int EnumDevices(int index, char* name, uintptr_t reserved) override;
 
-  // The operations on an open token come with the connection and the user
-  // session; until then the object cannot be opened and the stored-object
-  // operations find it not opened.
+  // Connects to the token of that device name, formats it first when flags
+  // has VX_OPEN_FORMAT, and joins or creates its user session with the
+  // password (open_close.cpp). 0 opened; 5 a name or password missing or
+  // too long, no such token, not ready, format or login failed; 6 the
+  // password is wrong (or was rejected under this name before); 0xFFFF
+  // opened already, or an exception.
   int Open(const char* name, const char* password, uint32_t flags) override;
+  // Ends the user session and closes the connection; the object is closed
+  // on both 0 and 5 (the session could not be ended). 7 another name.
   int Close(const char* name, uintptr_t reserved) override;
+  // Changes the token's password within the open session
+  // (password_change.cpp). 0; 5 a new password missing or too long, or the
+  // change failed; 7 another name; 0xFFFF not opened.
   int ChangePassword(const char* name, const char* newPassword, uintptr_t reserved) override;
   // The stored objects (stored_objects.cpp): the key container in the
   // private area, the further object (type 17) in the public area.
@@ -77,14 +89,21 @@ class KeyMediaObject : public IVXVTNerit1C, public VTokNerit1CPKI {
   // Closes the connection the object holds, if any, after marking its cell
   // dead; none is held after.
   void CloseHeldConnection();
+  // Marks the held connection's cell dead (waiting for a hardware-crypto or
+  // random-number operation that holds it) and lets it go; the connection
+  // itself stays held. Close and Release do this before they end the user
+  // session, so that no such operation runs on the connection meanwhile.
+  void RetireConnectionCell();
 
-  // Marks the object opened for the token of that device name (at most 7
-  // characters); the connection is the one attached.
-  void MarkOpened(const char* name);
-
-  // After a step on that connection (the held one, or a temporary one)
-  // failed: kStatusSuccess when the step is to run once more
-  // (RecoverAfterError).
+  // Before the login, and before the further object is read over a
+  // connection of its own: whether the token is ready. The device asks it
+  // (QueryDeviceStatus: 0, and 99 from a version without the query, count as
+  // ready); the carrier does not ask.
+  virtual TokenStatus CheckReadiness(TokenConnection* connection);
+  // After a failed token step on that connection (the held one, or one of a
+  // call's own) that may be repeated: kStatusSuccess when the step is to run
+  // once more (RecoverAfterError); the carrier recovers from nothing and
+  // answers `failed`.
   virtual TokenStatus RecoverForRepeat(TokenConnection* connection, TokenStatus failed);
   // ReadObject of a key container whose first private page cannot be read
   // (failed, even after recovery): 5 here; the device builds a container
@@ -95,8 +114,8 @@ class KeyMediaObject : public IVXVTNerit1C, public VTokNerit1CPKI {
   // The held connection's cell, shared with the hardware-crypto and
   // random-number objects made while it was held; none without a connection.
   std::shared_ptr<ConnectionCell> connectionCell_;
-  // Meaningful while opened: at most 7 characters and the terminating zero.
-  char deviceName_[8];
+  // Meaningful while opened: any name the host's device-name buffer holds.
+  char deviceName_[kDeviceNameBufferSize];
   uint32_t opened_;
 
  private:

@@ -11,8 +11,6 @@
 #include "plugin/hardware/device_lock_hold.h"
 #include "transport/cache/key_pairs.h"
 #include "transport/link/token_reader.h"
-#include "transport/queries/device_queries.h"
-#include "transport/session/session_recovery.h"
 
 namespace {
 
@@ -179,16 +177,6 @@ int WriteKeyContainer(TokenConnection* connection, const StepRepeat& repeat, VTo
 
 }  // namespace
 
-void KeyMediaObject::MarkOpened(const char* name) {
-  std::memset(deviceName_, 0, sizeof deviceName_);
-  std::strncpy(deviceName_, name, sizeof deviceName_ - 1);
-  opened_ = 1;
-}
-
-TokenStatus KeyMediaObject::RecoverForRepeat(TokenConnection* connection, TokenStatus failed) {
-  return RecoverAfterError(connection, failed);
-}
-
 StepRepeat KeyMediaObject::RepeatOn(TokenConnection* connection) {
   return [this, connection](TokenStatus failed) { return RecoverForRepeat(connection, failed); };
 }
@@ -268,8 +256,7 @@ int KeyMediaObject::ReadFurtherObjectOf(const char* name, uint8_t* buffer, uint3
     return VX_RESULT_DEVICE_FAILURE;
   }
   int result = VX_RESULT_DEVICE_FAILURE;
-  const TokenStatus ready = QueryDeviceStatus(temporary, 0);
-  if (ready == kStatusSuccess || ready == kStatusNotSupported) {
+  if (CheckReadiness(temporary) == kStatusSuccess) {
     const DeviceLockHold lock(temporary);
     if (lock.held()) result = ReadFurtherObject(temporary, RepeatOn(temporary), buffer, length);
   }

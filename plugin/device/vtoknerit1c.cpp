@@ -60,35 +60,11 @@ int VTokNerit1C::GetApplication(const char* extension, uint32_t* capabilities,
   }
 }
 
-int VTokNerit1C::GetJournalRecord(const char*, uint32_t index, uint32_t*, char*, char*, char*,
-                                  uintptr_t) {
-  return index >= 255 ? VX_RESULT_NOT_FOUND : VX_RESULT_DEVICE_FAILURE;
-}
-
-int VTokNerit1C::GetInfo(const char*, uint32_t*, uint32_t*, uint32_t*, uint32_t*, uint32_t*,
-                         uint32_t*, uint32_t*, uintptr_t) {
-  return VX_RESULT_DEVICE_FAILURE;
-}
-
-int VTokNerit1C::GetDeviceInfoByte(const char*, uint32_t*) { return VX_RESULT_DEVICE_FAILURE; }
-
 int VTokNerit1C::GetInterfaceVersion() { return 6; }
 int VTokNerit1C::InfoReserved1(uintptr_t, uintptr_t) { return VX_RESULT_NOT_SUPPORTED; }
 int VTokNerit1C::InfoReserved2(uintptr_t, uintptr_t) { return VX_RESULT_NOT_SUPPORTED; }
 int VTokNerit1C::InfoReserved3(uintptr_t, uintptr_t, uintptr_t, uintptr_t) {
   return VX_RESULT_NOT_SUPPORTED;
-}
-
-int VTokNerit1C::GetPasswordTries(const char* name, uint32_t* triesLeft, uint32_t* maximum) {
-  return GetInfo(name, nullptr, nullptr, nullptr, nullptr, nullptr, triesLeft, maximum, 0);
-}
-
-int VTokNerit1C::GetPasswordFlags(const char* name, uint32_t* flag) {
-  uint32_t first = 0;
-  uint32_t second = 0;
-  const int answer = GetInfo(name, nullptr, nullptr, nullptr, &first, &second, nullptr, nullptr, 0);
-  if (answer == VX_RESULT_OK && flag != nullptr) *flag = (first == 1 || second == 1) ? 1 : 0;
-  return answer;
 }
 
 IVXVTNerit1C* CreateVTokNerit1C() {

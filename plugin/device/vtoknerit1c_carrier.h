@@ -1,6 +1,7 @@
 // The carrier object: the token as a plain key carrier, for the type
 // "в.тирк ЦВТ Неріт-1К (носій)". No hardware cryptography, extensions,
-// journal or device information.
+// journal or device information; it neither asks a token for its readiness
+// nor recovers a failed step (every token failure answers 5 at once).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,10 @@ class VTokNerit1CCarrier final : public KeyMediaObject {
 
   // Writes the capability word and answers 0; nothing else is read or written.
   int GetApplication(const char* extension, uint32_t* capabilities, void** references) override;
+
+ protected:
+  TokenStatus CheckReadiness(TokenConnection*) override { return kStatusSuccess; }
+  TokenStatus RecoverForRepeat(TokenConnection*, TokenStatus failed) override { return failed; }
 
  private:
   // The stored password is wiped by its own base.

@@ -22,7 +22,6 @@ static_assert(sizeof(VX_CARRIER_TYPE_NAME) == 27 + 1);
 
 LocalLock gPluginLock;
 RejectedPasswordCache* gCache = nullptr;
-DravonInterface* gDravon = nullptr;
 
 struct LegacyProbeCall {
   DravonInterface* library;
@@ -62,15 +61,15 @@ void EnterPluginLock() { EnterLocalLock(&gPluginLock); }
 void LeavePluginLock() { LeaveLocalLock(&gPluginLock); }
 
 RejectedPasswordCache* PluginCache() { return gCache; }
-DravonInterface* PluginDravonInterface() { return gDravon; }
+DravonInterface* PluginDravonInterface() { return PublishedDravonInterface(); }
 
-int CheckDravonInterface() {
-  if (gDravon == nullptr) return 0;
+int CheckDravonInterface(DravonInterface* library) {
+  if (library == nullptr) return 0;
   uint32_t info[kDravonVersionInfoWords] = {};
-  if (DravonGetVersionInfo(gDravon, info) == 0 && info[0] > kLastLegacyDravonVersion) {
-    return DravonCheckCompatibility(gDravon) == 0 ? 1 : 0;
+  if (DravonGetVersionInfo(library, info) == 0 && info[0] > kLastLegacyDravonVersion) {
+    return DravonCheckCompatibility(library) == 0 ? 1 : 0;
   }
-  LegacyProbeCall call = {gDravon, &info[1], false};
+  LegacyProbeCall call = {library, &info[1], false};
   return RunGuardedCall(CallLegacyProbe, &call) == kGuardedCallReturned && !call.threw ? 1 : 0;
 }
 
@@ -83,18 +82,16 @@ int EnsureInitialized() {
     }
     gCache->SetDeletionCallback(FreeCachedPassword);
   }
-  if (gDravon != nullptr) return 1;
+  if (PublishedDravonInterface() != nullptr) return 1;
   if (LoadDravon() != 0) return 0;
-  if (GetDravonInterface(&gDravon) != 0) {
-    gDravon = nullptr;
+  // Fetched into a local and gated there: no other thread sees the
+  // interface before it passed, and it is published in one store.
+  DravonInterface* library = nullptr;
+  if (GetDravonInterface(&library) != 0 || CheckDravonInterface(library) == 0) {
     UnloadDravon();
     return 0;
   }
-  if (CheckDravonInterface() == 0) {
-    gDravon = nullptr;
-    UnloadDravon();
-    return 0;
-  }
+  PublishDravonInterface(library);
   return 1;
 }
 
@@ -122,9 +119,10 @@ VX_API_EXPORT void VX_API_CALL VXFinalize() {
     delete gCache;
     gCache = nullptr;
   }
-  if (gDravon != nullptr) {
+  if (PublishedDravonInterface() != nullptr) {
+    // Withdrawn before the module goes.
+    PublishDravonInterface(nullptr);
     UnloadDravon();
-    gDravon = nullptr;
   }
   ReleaseTransportObjects();
   LeavePluginLock();

@@ -29,12 +29,13 @@ void LeavePluginLock();
 // gate unless it is held already. 1 ready, 0 not ready.
 int EnsureInitialized();
 
-// The version gate: 1 when the held interface may be used. A version above
+// The version gate: 1 when the interface may be used. A version above
 // 264 passes when CheckCompatibility answers 0; otherwise (an older
 // version, or no version) the library passes when LegacyProbe returns
 // rather than faulting.
-int CheckDravonInterface();
+int CheckDravonInterface(DravonInterface* library);
 
-// What the lazy initialisation made, or nullptr.
+// What the lazy initialisation made, or nullptr; the interface is the
+// published one (containers/sibling/dravon_loader.h).
 RejectedPasswordCache* PluginCache();
 DravonInterface* PluginDravonInterface();

@@ -20,5 +20,7 @@ inline constexpr uint8_t kEraseSector = 0x20;
 inline constexpr uint8_t kEraseSigningKey = 0x28;
 inline constexpr uint8_t kEraseAgreementKey = 0x29;
 inline constexpr uint8_t kWritePage = 0x46;
+inline constexpr uint8_t kChangePassword = 0x3C;
+inline constexpr uint8_t kChangePasswordDstu = 0xBC;
 
 }  // namespace wire

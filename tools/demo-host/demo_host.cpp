@@ -1,16 +1,26 @@
 // A small host of the plug-in: loads it by file name as a host does, lists
 // its device types, makes a device and a carrier object, asks them for
 // their capabilities and extensions, lists the tokens and releases
-// everything.
+// everything. Given steps, it runs them on one device object instead:
 //
 //   vx-demo-host [PLUG-IN FILE]
+//   vx-demo-host PLUG-IN FILE STEP...
+//
+//   open NAME PASSWORD     Open the token of that device name
+//   format NAME PASSWORD   Open it, formatting it with that password first
+//   info                   what the opened object tells of its token
+//   hold FILE              wait (at most 60 s) until FILE exists
+//   close                  Close
 //
 // Without an argument the plug-in is taken from the host's own folder.
 // Exit status 0 when the plug-in could be loaded and both device types were
-// listed; 1 otherwise.
+// listed (or every step was understood); 1 otherwise.
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <thread>
 
 #include "include/vtoknerit1c.h"
 #include "platform/cp1251.h"
@@ -85,12 +95,85 @@ int ListTokens(IVXVTNerit1C* device) {
   return listed;
 }
 
-int RunHost(const Plugin& plugin) {
+const char* AnswerText(int answer) {
+  switch (answer) {
+    case VX_RESULT_OK:
+      return "done";
+    case VX_RESULT_NOT_SUPPORTED:
+      return "not supported";
+    case VX_RESULT_DEVICE_FAILURE:
+      return "device failure";
+    case VX_RESULT_WRONG_PASSWORD:
+      return "wrong password";
+    case VX_RESULT_OTHER_DEVICE:
+      return "another device";
+    case VX_RESULT_WRONG_STATE:
+      return "not in that state";
+    default:
+      return "failed";
+  }
+}
+
+void ShowInfo(IVXVTNerit1C* device) {
+  char name[VX_DEVICE_NAME_BUFFER_SIZE] = {};
+  if (device->EnumDevices(0, name, 0) == VX_RESULT_OK) std::printf("  opened token: %s\n", name);
+  uint32_t infoByte = 0, version = 0, infoWord = 0, flag1 = 0, flag2 = 0, left = 0, most = 0;
+  const int answer =
+      device->GetInfo(nullptr, &infoByte, &version, &infoWord, &flag1, &flag2, &left, &most, 0);
+  if (answer == VX_RESULT_OK) {
+    std::printf("  version %u, password tries left %u of %u\n", static_cast<unsigned>(version),
+                static_cast<unsigned>(left), static_cast<unsigned>(most));
+  } else {
+    std::printf("  device information: %s (%d)\n", AnswerText(answer), answer);
+  }
+}
+
+bool WaitForFile(const char* path) {
+  for (int i = 0; i < 6000; ++i) {
+    if (FILE* file = std::fopen(path, "r")) {
+      std::fclose(file);
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// The steps of the command line on one device object; false at a step it
+// does not know.
+bool RunSteps(IVXVTNerit1C* device, int count, char** steps) {
+  for (int i = 0; i < count; ++i) {
+    const char* step = steps[i];
+    const bool opening = std::strcmp(step, "open") == 0 || std::strcmp(step, "format") == 0;
+    if (opening && i + 2 < count) {
+      const uint32_t flags = step[0] == 'f' ? VX_OPEN_FORMAT : 0;
+      const int answer = device->Open(steps[i + 1], steps[i + 2], flags);
+      std::printf("%s %s: %s\n", flags != 0 ? "format and open" : "open", steps[i + 1],
+                  AnswerText(answer));
+      i += 2;
+    } else if (std::strcmp(step, "info") == 0) {
+      ShowInfo(device);
+    } else if (std::strcmp(step, "hold") == 0 && i + 1 < count) {
+      std::printf("holding the token\n");
+      std::fflush(stdout);
+      if (!WaitForFile(steps[++i])) std::printf("no %s in 60 s\n", steps[i]);
+    } else if (std::strcmp(step, "close") == 0) {
+      std::printf("close: %s\n", AnswerText(device->Close(nullptr, 0)));
+    } else {
+      std::fprintf(stderr, "vx-demo-host: unknown step %s\n", step);
+      return false;
+    }
+    std::fflush(stdout);
+  }
+  return true;
+}
+
+int RunHost(const Plugin& plugin, int stepCount, char** steps) {
   std::string typeNames[2];
   for (int index = 0;; ++index) {
     char name[VX_TYPE_NAME_BUFFER_SIZE] = {};
     if (plugin.enumDeviceTypes(index, name) != 0) break;
-    std::printf("device type %d: %s\n", index, Cp1251ToUtf8(name).c_str());
+    if (stepCount == 0) std::printf("device type %d: %s\n", index, Cp1251ToUtf8(name).c_str());
     if (index < 2) typeNames[index] = name;
   }
   if (typeNames[0].empty() || typeNames[1].empty()) {
@@ -103,6 +186,8 @@ int RunHost(const Plugin& plugin) {
   if (device == nullptr || carrier == nullptr) {
     std::fprintf(stderr, "vx-demo-host: no device or carrier object\n");
     status = 1;
+  } else if (stepCount > 0) {
+    status = RunSteps(device, stepCount, steps) ? 0 : 1;
   } else {
     ShowDevice(device);
     ShowCarrier(carrier);
@@ -122,7 +207,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vx-demo-host: cannot load %s\n", path.c_str());
     return 1;
   }
-  std::printf("plug-in: %s\n", path.c_str());
+  const int stepCount = argc > 2 ? argc - 2 : 0;
+  if (stepCount == 0) std::printf("plug-in: %s\n", path.c_str());
   const Plugin plugin = {
       Export<VXEnumDeviceTypesFunction>(library, "VXEnumDeviceTypes"),
       Export<VXGetInterfaceFunction>(library, "VXGetInterface"),
@@ -131,7 +217,7 @@ int main(int argc, char** argv) {
   int status = 1;
   if (plugin.enumDeviceTypes != nullptr && plugin.getInterface != nullptr &&
       plugin.finalize != nullptr) {
-    status = RunHost(plugin);
+    status = RunHost(plugin, stepCount, argv + 2);
     plugin.finalize();
   }
   std::fflush(stdout);

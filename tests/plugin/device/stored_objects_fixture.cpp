@@ -4,10 +4,7 @@
 #include <cstring>
 
 #include "plugin/device/device_name.h"
-#include "transport/connection/open_connection.h"
 #include "transport/link/busy_pause.h"
-#include "transport/link/token_reader.h"
-#include "transport/session/user_session.h"
 #include "transport/shared/shared_blocks.h"
 
 namespace stored_objects_test {
@@ -20,17 +17,6 @@ uint32_t Hash(const std::string& text) {
 }
 
 }  // namespace
-
-bool OpenedMedia::OpenOver(TokenConnection* connection, const char* name) {
-  if (!AttachConnection(connection)) return false;
-  MarkOpened(name);
-  return true;
-}
-
-void OpenedMedia::End() {
-  if (connection() != nullptr && connection()->sessionOpen != 0) CloseUserSession(connection());
-  Release();
-}
 
 std::vector<uint8_t> Bytes(size_t length, uint8_t seed) {
   std::vector<uint8_t> bytes(length);
@@ -88,18 +74,11 @@ std::string StoredObjectsTest::Name(size_t i) const {
 }
 
 Media StoredObjectsTest::Open(size_t i) {
-  TokenConnection* connection = nullptr;
-  if (OpenConnectionById(tokens_[i]->Serial(), &connection) != kStatusSuccess) {
-    ADD_FAILURE() << "no connection";
-    return nullptr;
-  }
-  if (OpenUserSession(connection, kPassword) != kStatusSuccess) {
-    ADD_FAILURE() << "no session";
-    CloseConnection(connection);
-    return nullptr;
-  }
   Media media(new OpenedMedia);
-  if (!media->OpenOver(connection, Name(i).c_str())) ADD_FAILURE() << "not attached";
+  if (media->Open(Name(i).c_str(), kPassword, 0) != VX_RESULT_OK) {
+    ADD_FAILURE() << "not opened";
+    return nullptr;
+  }
   tokens_[i]->ClearLog();
   return media;
 }

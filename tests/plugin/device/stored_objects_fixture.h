@@ -20,21 +20,17 @@ namespace stored_objects_test {
 
 constexpr char kPassword[] = "12345678";
 
-// The shared base as both objects have it, opened without Open.
+// The shared base as both objects have it, in the device's form.
 class OpenedMedia final : public KeyMediaObject {
  public:
   int GetApplication(const char*, uint32_t*, void**) override { return 0; }
-  // Holds the connection and is opened under that name.
-  bool OpenOver(TokenConnection* connection, const char* name);
-  // Leaves the user session, then Release.
-  void End();
 
  private:
   ~OpenedMedia() override = default;
 };
 
 struct MediaEnd {
-  void operator()(OpenedMedia* media) const { media->End(); }
+  void operator()(OpenedMedia* media) const { media->Release(); }
 };
 using Media = std::unique_ptr<OpenedMedia, MediaEnd>;
 
@@ -49,8 +45,7 @@ class StoredObjectsTest : public ::testing::Test {
   // of its own; each has a serial number of its own.
   token_emulator::EmulatedToken& AddToken(uint8_t version,
                                           const token_emulator::CryptoConfig& crypto = {});
-  // An object opened over a new connection to token i, logged in; the log
-  // is cleared after the set-up.
+  // An object opened (Open) on token i; the token's log is cleared after.
   Media Open(size_t i);
   std::string Name(size_t i) const;
   std::string ReaderName(size_t i) const;

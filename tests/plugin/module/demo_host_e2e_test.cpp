@@ -1,11 +1,12 @@
 // End to end: the demo host loads the built plug-in, which loads the
 // sibling-library stand-in next to it, and lists two emulated tokens behind
-// a private pcscd.
+// a private pcscd; then host processes open, format and close them.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "tests/common/pcsc_harness.h"
@@ -17,10 +18,17 @@ struct HostRun {
   std::string output;
 };
 
-// Runs the host, bounded in time, with its standard output and error.
-HostRun RunDemoHost(const std::string& environment) {
+constexpr uint8_t kLoginDstu = 0x81;
+constexpr uint8_t kLoginGost = 0x01;
+constexpr uint8_t kFormatGost = 0x0C;
+constexpr uint8_t kLogout = 0x14;
+
+// Runs the host, bounded in time, with its standard output and error; with
+// steps, on the built plug-in.
+HostRun RunDemoHost(const std::string& environment, const std::string& steps = "") {
   HostRun run;
-  const std::string command = environment + " timeout 60 " VX_DEMO_HOST " 2>&1";
+  const std::string arguments = steps.empty() ? "" : " " VX_PLUGIN_MODULE " " + steps;
+  const std::string command = environment + " timeout 60 " VX_DEMO_HOST + arguments + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
   char chunk[512];
@@ -51,6 +59,80 @@ TEST(DemoHostEndToEnd, ListsTheTwoEmulatedTokens) {
 #endif
   EXPECT_EQ(harness.CountAtToken(1, 0x0D), 1u);
   EXPECT_EQ(harness.CountAtToken(2, 0x0D), 1u);
+}
+
+// The host processes share the user's session blocks with every other test
+// process that runs beside them, so each test has token serials of its own:
+// a GOST token (reader 1) and a DSTU token (reader 2).
+class DemoHostSteps : public testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = info->name();
+    const int n = name[0] == 'F' ? 1 : name[0] == 'W' ? 2 : 3;
+    gost_ = std::to_string(n * 1000 + 41);
+    dstu_ = std::to_string(n * 1000000 + 441);
+    harness_ = std::make_unique<PcscHarness>("--token " + gost_ + ":gost:13 --token " + dstu_ +
+                                             ":dstu:14");
+    ASSERT_TRUE(harness_->Started()) << harness_->Error();
+    gost_ = "00" + gost_;
+  }
+  std::unique_ptr<PcscHarness> harness_;
+  std::string gost_;  // the device names
+  std::string dstu_;
+};
+
+TEST_F(DemoHostSteps, FormatsAndOpensAgainWithTheNewPassword) {
+  const std::string& t = gost_;
+  const HostRun run = RunDemoHost("", "open " + t + " 12345678 close format " + t +
+                                          " renewed close open " + t + " renewed close open " +
+                                          t + " 12345678");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "open " + t + ": done\nclose: done\nformat and open " + t +
+                            ": done\nclose: done\nopen " + t + ": done\nclose: done\nopen " +
+                            t + ": wrong password\n");
+  EXPECT_EQ(harness_->CountAtToken(1, kFormatGost), 1u);
+  EXPECT_EQ(harness_->CountAtToken(1, kLoginGost), 4u);
+}
+
+// The process's cache of rejected passwords: the second try of the same
+// wrong password does not reach the token.
+TEST_F(DemoHostSteps, WrongPasswordTwiceReachesTheTokenOnce) {
+  const HostRun run = RunDemoHost("", "open " + dstu_ + " wrong open " + dstu_ + " wrong");
+  EXPECT_EQ(run.output,
+            "open " + dstu_ + ": wrong password\nopen " + dstu_ + ": wrong password\n");
+  EXPECT_EQ(harness_->CountAtToken(2, kLoginDstu), 1u);
+}
+
+// Two host processes: the second joins the first one's login.
+TEST_F(DemoHostSteps, TwoHostProcessesShareOneLogin) {
+  const std::string release = harness_->Dir() + "/release";
+  const std::string first = "timeout 60 " VX_DEMO_HOST " " VX_PLUGIN_MODULE " open " + dstu_ +
+                            " 12345678 hold " + release + " close 2>&1";
+  FILE* pipe = popen(first.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char line[256] = {};
+  std::string firstOutput;
+  while (std::fgets(line, sizeof(line), pipe) != nullptr) {
+    firstOutput += line;
+    if (std::string(line) == "holding the token\n") break;
+  }
+  EXPECT_EQ(firstOutput, "open " + dstu_ + ": done\nholding the token\n");
+  EXPECT_EQ(harness_->CountAtToken(2, kLoginDstu), 1u);
+
+  const HostRun second = RunDemoHost("", "open " + dstu_ + " 12345678 close");
+  EXPECT_EQ(second.output, "open " + dstu_ + ": done\nclose: done\n");
+  EXPECT_EQ(harness_->CountAtToken(2, kLoginDstu), 1u);
+  EXPECT_EQ(harness_->CountAtToken(2, kLogout), 0u);  // the first still holds the session
+
+  FILE* file = std::fopen(release.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  while (std::fgets(line, sizeof(line), pipe) != nullptr) firstOutput += line;
+  EXPECT_EQ(pclose(pipe), 0);
+  EXPECT_EQ(firstOutput, "open " + dstu_ + ": done\nholding the token\nclose: done\n");
+  // The last one out logged the token out.
+  EXPECT_EQ(harness_->CountAtToken(2, kLogout), 1u);
 }
 
 }  // namespace

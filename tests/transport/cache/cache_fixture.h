@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/test_object_names.h"
 #include "tests/transport/cache/emulated_storage.h"
 #include "tools/token-emulator/emulated_token.h"
 #include "transport/link/busy_pause.h"
@@ -44,13 +45,7 @@ inline std::string GenerationName(const ::testing::TestParamInfo<Generation>& in
 class CacheTest : public ::testing::TestWithParam<Generation> {
  protected:
   void SetUp() override {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".c%08x.%08x",
-                  Hash(std::string(info->test_suite_name()) + info->name()),
-                  Hash(VX_CACHE_TEST_BUILD));
-    suffix_ = suffix;
-    SetSharedObjectNameSuffixForTesting(suffix);
+    suffix_ = UseTestObjectNames('c', VX_CACHE_TEST_BUILD);
     SetNamedMutexWaitForTesting(5000);
     SetBusyPauseForTesting([](uint32_t) {});
   }
@@ -63,15 +58,9 @@ class CacheTest : public ::testing::TestWithParam<Generation> {
     SetSharedObjectNameSuffixForTesting("");
   }
 
-  static uint32_t Hash(const std::string& text) {
-    uint32_t h = 0x811C9DC5u;
-    for (char c : text) h = (h * 0x01000193u) ^ static_cast<uint8_t>(c);
-    return h;
-  }
-
   token_emulator::TokenConfig Config(uint8_t version = 0) const {
     token_emulator::TokenConfig config;
-    config.serial = 700000 + Hash(suffix_) % 100000;
+    config.serial = 700000 + NameHash(suffix_) % 100000;
     config.suite = GetParam().suite;
     config.version = version != 0 ? version : GetParam().version;
     return config;

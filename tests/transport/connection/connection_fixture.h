@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/test_object_names.h"
 #include "tools/fake-pcsc/fake_pcsc.h"
 #include "tools/token-emulator/emulated_token.h"
 #include "transport/connection/host_clock.h"
@@ -40,13 +41,7 @@ struct Token {
 class ConnectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".n%08x.%08x",
-                  Hash(std::string(info->test_suite_name()) + info->name()),
-                  Hash(VX_CONNECTION_TEST_BUILD));
-    suffix_ = suffix;
-    SetSharedObjectNameSuffixForTesting(suffix);
+    suffix_ = UseTestObjectNames('n', VX_CONNECTION_TEST_BUILD);
     SetNamedMutexWaitForTesting(2000);
     SetBusyPauseForTesting([](uint32_t) {});
     SetHostClockForTesting(HostClock);
@@ -65,12 +60,6 @@ class ConnectionTest : public ::testing::Test {
     SetBusyPauseForTesting(nullptr);
     SetNamedMutexWaitForTesting(kNamedMutexWaitMs);
     SetSharedObjectNameSuffixForTesting("");
-  }
-
-  static uint32_t Hash(const std::string& text) {
-    uint32_t h = 0x811C9DC5u;
-    for (char c : text) h = (h * 0x01000193u) ^ static_cast<uint8_t>(c);
-    return h;
   }
 
   // A token reader's name of this test's own (its reader mutex too).
@@ -100,13 +89,7 @@ class ConnectionTest : public ::testing::Test {
   }
 
   // The openConnections count of the token's session slot (0 without one).
-  static uint32_t OpenCount(uint32_t serial) {
-    if (!EnsureSharedMemory() || LockSharedBlocks() != kStatusSuccess) return 0xFFFFFFFF;
-    const SessionSlot* slot = SessionSlotAt(FindSessionSlot(serial));
-    const uint32_t count = slot != nullptr ? slot->openConnections : 0;
-    UnlockSharedBlocks();
-    return count;
-  }
+  static uint32_t OpenCount(uint32_t serial) { return SessionSlotOpenCount(serial); }
 
   static uint32_t HostClock() { return hostTime_; }
   static void RecordFreed(const TokenConnection* connection) {

@@ -193,10 +193,20 @@ std::vector<WrittenEntry> gWritten;
 std::string gReaderMutexName;
 std::string gGlobalMutexName;
 
+// Another test program through another private pcscd may hold a reader mutex
+// of the same name for a moment; one this process still held while writing
+// would stay taken for the whole second.
+bool FreeWithinASecond(const std::string& name) {
+  for (int i = 0; i < 20; ++i) {
+    if (ReaderMutexIsFree(name)) return true;
+  }
+  return false;
+}
+
 EventLogSource* OpenSource(const char*) { return reinterpret_cast<EventLogSource*>(&gWritten); }
 bool Report(EventLogSource*, EventLogType, uint32_t, const char* message) {
   gWritten.push_back(
-      {message, ReaderMutexIsFree(gReaderMutexName), ReaderMutexIsFree(gGlobalMutexName)});
+      {message, FreeWithinASecond(gReaderMutexName), FreeWithinASecond(gGlobalMutexName)});
   return true;
 }
 void CloseSource(EventLogSource*) {}
