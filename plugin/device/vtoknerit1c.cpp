@@ -16,7 +16,8 @@ constexpr char kDeviceInfoExtension[] = "DeviceInfoExtension";
 VTokNerit1C::VTokNerit1C()
     : hardware_(nullptr),
       randomGenerator_(nullptr),
-      alias_(new VTokNerit1CAliasApplication) {}
+      alias_(new VTokNerit1CAliasApplication),
+      buildHardware_(nullptr) {}
 
 VTokNerit1C::~VTokNerit1C() { delete alias_; }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "include/vtoknerit1c.h"
 #include "plugin/device/alias_application.h"
@@ -44,9 +45,29 @@ class VTokNerit1C final : public KeyMediaObject, public IVXDeviceInfoApplication
   // random-number objects.
   ~VTokNerit1C() override;
 
+  // ReadObject of a key container whose first private page cannot be read:
+  // the container built from the token's key pairs, but only when the
+  // token replied (a send failure, a lock timeout, memory or an internal
+  // failure answer 5), so that a host never takes a built container for
+  // its own and writes it back over it (key_container_build.cpp).
+  int ReadUnreadableContainer(TokenStatus failed, uint8_t* buffer, uint32_t* length) override;
+  // A container with one entry per key pair the token holds, each carrying
+  // the pair's domain parameters and protected with the container
+  // password, through the sibling library. 0 and its length (and, with a
+  // buffer, its bytes); 5 no library, no key pair, a library step failed,
+  // or longer than the host's 4,096 bytes; 0xFFFF memory or no container
+  // object.
+  int BuildKeyContainer(uint8_t* buffer, uint32_t* length);
+  // The hardware-crypto object that the build reads the public keys with:
+  // made over the current connection, never one made over an earlier one.
+  // Throws std::bad_alloc.
+  CSPHardwareImplementationVTokNerit1C* BuildHardware();
+
   CSPHardwareImplementationVTokNerit1C* hardware_;
   HRNGImplementationVTokNerit1C* randomGenerator_;
   VTokNerit1CAliasApplication* alias_;
+  CSPHardwareImplementationVTokNerit1C* buildHardware_;
+  std::weak_ptr<ConnectionCell> buildHardwareCell_;
 };
 
 // A new device object, or nullptr when memory is exhausted.
