@@ -9,6 +9,12 @@
 //   open NAME PASSWORD     Open the token of that device name
 //   format NAME PASSWORD   Open it, formatting it with that password first
 //   info                   what the opened object tells of its token
+//   write TYPE LENGTH SEED write an object of that type (17: the further
+//                          object, 0 to 15: a key container) of LENGTH
+//                          bytes made from SEED
+//   read TYPE              read it back: its length and a digest of its bytes
+//   type                   the type of the stored key container
+//   erase                  erase the token's storage and key pairs
 //   hold FILE              wait (at most 60 s) until FILE exists
 //   close                  Close
 //
@@ -18,6 +24,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -128,6 +135,53 @@ void ShowInfo(IVXVTNerit1C* device) {
   }
 }
 
+// The host's buffer for a stored object.
+constexpr uint32_t kObjectBufferSize = 4096;
+
+// LENGTH bytes made from SEED, as the tests that read them expect.
+void MakeObject(uint32_t length, uint32_t seed, uint8_t* data) {
+  for (uint32_t i = 0; i < length; ++i) data[i] = static_cast<uint8_t>(seed + 13 * i + (i >> 3));
+}
+
+// FNV-1a over the bytes.
+uint32_t Digest(const uint8_t* data, uint32_t length) {
+  uint32_t h = 0x811C9DC5u;
+  for (uint32_t i = 0; i < length; ++i) h = (h ^ data[i]) * 0x01000193u;
+  return h;
+}
+
+void WriteObject(IVXVTNerit1C* device, uint32_t type, uint32_t length, uint32_t seed) {
+  static uint8_t data[65536];
+  if (length > sizeof data) length = sizeof data;
+  MakeObject(length, seed, data);
+  std::printf("write %u, %u bytes: %s\n", static_cast<unsigned>(type),
+              static_cast<unsigned>(length), AnswerText(device->WriteObject(nullptr, type, data, length, 0)));
+}
+
+void ReadObject(IVXVTNerit1C* device, uint32_t type) {
+  static uint8_t buffer[kObjectBufferSize];
+  uint32_t length = 0;
+  const int answer = device->ReadObject(nullptr, type, buffer, &length, 0);
+  if (answer != VX_RESULT_OK) {
+    std::printf("read %u: %s\n", static_cast<unsigned>(type), AnswerText(answer));
+    return;
+  }
+  std::printf("read %u: %u bytes, digest %08x\n", static_cast<unsigned>(type),
+              static_cast<unsigned>(length), static_cast<unsigned>(Digest(buffer, length)));
+}
+
+void ShowStoredType(IVXVTNerit1C* device) {
+  uint32_t type = 0;
+  const int answer = device->GetStoredKeyType(nullptr, 0, &type, 0);
+  if (answer == VX_RESULT_OK) {
+    std::printf("stored key type: %u\n", static_cast<unsigned>(type));
+  } else {
+    std::printf("stored key type: %s\n", answer == VX_RESULT_NOT_FOUND ? "none" : AnswerText(answer));
+  }
+}
+
+uint32_t Number(const char* text) { return static_cast<uint32_t>(std::strtoul(text, nullptr, 10)); }
+
 bool WaitForFile(const char* path) {
   for (int i = 0; i < 6000; ++i) {
     if (FILE* file = std::fopen(path, "r")) {
@@ -157,6 +211,15 @@ bool RunSteps(IVXVTNerit1C* device, int count, char** steps) {
       std::printf("holding the token\n");
       std::fflush(stdout);
       if (!WaitForFile(steps[++i])) std::printf("no %s in 60 s\n", steps[i]);
+    } else if (std::strcmp(step, "write") == 0 && i + 3 < count) {
+      WriteObject(device, Number(steps[i + 1]), Number(steps[i + 2]), Number(steps[i + 3]));
+      i += 3;
+    } else if (std::strcmp(step, "read") == 0 && i + 1 < count) {
+      ReadObject(device, Number(steps[++i]));
+    } else if (std::strcmp(step, "type") == 0) {
+      ShowStoredType(device);
+    } else if (std::strcmp(step, "erase") == 0) {
+      std::printf("erase: %s\n", AnswerText(device->EraseStorage(nullptr, 0)));
     } else if (std::strcmp(step, "close") == 0) {
       std::printf("close: %s\n", AnswerText(device->Close(nullptr, 0)));
     } else {

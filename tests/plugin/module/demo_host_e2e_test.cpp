@@ -22,6 +22,9 @@ constexpr uint8_t kLoginDstu = 0x81;
 constexpr uint8_t kLoginGost = 0x01;
 constexpr uint8_t kFormatGost = 0x0C;
 constexpr uint8_t kLogout = 0x14;
+constexpr uint8_t kReadPage = 0x0B;
+constexpr uint8_t kEraseSector = 0x20;
+constexpr uint8_t kWritePage = 0x46;
 
 // Runs the host, bounded in time, with its standard output and error; with
 // steps, on the built plug-in.
@@ -69,7 +72,7 @@ class DemoHostSteps : public testing::Test {
   void SetUp() override {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
     const std::string name = info->name();
-    const int n = name[0] == 'F' ? 1 : name[0] == 'W' ? 2 : 3;
+    const int n = name[0] == 'F' ? 1 : name[0] == 'W' ? 2 : name[0] == 'S' ? 4 : 3;
     gost_ = std::to_string(n * 1000 + 41);
     dstu_ = std::to_string(n * 1000000 + 441);
     harness_ = std::make_unique<PcscHarness>("--token " + gost_ + ":gost:13 --token " + dstu_ +
@@ -133,6 +136,62 @@ TEST_F(DemoHostSteps, TwoHostProcessesShareOneLogin) {
   EXPECT_EQ(firstOutput, "open " + dstu_ + ": done\nholding the token\nclose: done\n");
   // The last one out logged the token out.
   EXPECT_EQ(harness_->CountAtToken(2, kLogout), 1u);
+}
+
+// The bytes the demo host writes for (length, seed), and its digest of
+// what it reads.
+std::string Digest(uint32_t length, uint32_t seed) {
+  uint32_t h = 0x811C9DC5u;
+  for (uint32_t i = 0; i < length; ++i) {
+    h = (h ^ static_cast<uint8_t>(seed + 13 * i + (i >> 3))) * 0x01000193u;
+  }
+  char text[16];
+  std::snprintf(text, sizeof text, "%08x", h);
+  return text;
+}
+
+// One host writes a key container and the further object; a second host,
+// while the first still holds the session, reads both from the shared cache
+// without reading a page of the token; a third erases them.
+TEST_F(DemoHostSteps, StoredObjectsPassFromOneHostToAnother) {
+  const std::string& t = gost_;
+  const std::string release = harness_->Dir() + "/release";
+  const std::string first = "timeout 60 " VX_DEMO_HOST " " VX_PLUGIN_MODULE " open " + t +
+                            " 12345678 write 5 3000 7 write 17 500 9 hold " + release +
+                            " close 2>&1";
+  FILE* pipe = popen(first.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char line[256] = {};
+  std::string firstOutput;
+  while (std::fgets(line, sizeof(line), pipe) != nullptr) {
+    firstOutput += line;
+    if (std::string(line) == "holding the token\n") break;
+  }
+  EXPECT_EQ(firstOutput, "open " + t + ": done\nwrite 5, 3000 bytes: done\n"
+                         "write 17, 500 bytes: done\nholding the token\n");
+  // Public area at set-up and private area at the first erasure: every page
+  // read once; three and four sectors erased, 94 and 16 pages written.
+  EXPECT_EQ(harness_->CountAtToken(1, kReadPage), 128u + 96u);
+  EXPECT_EQ(harness_->CountAtToken(1, kEraseSector), 3u + 4u);
+  EXPECT_EQ(harness_->CountAtToken(1, kWritePage), 94u + 16u);
+
+  const HostRun second = RunDemoHost("", "open " + t + " 12345678 read 5 read 17 type close");
+  EXPECT_EQ(second.output, "open " + t + ": done\nread 5: 3000 bytes, digest " + Digest(3000, 7) +
+                               "\nread 17: 500 bytes, digest " + Digest(500, 9) +
+                               "\nstored key type: 5\nclose: done\n");
+  EXPECT_EQ(harness_->CountAtToken(1, kReadPage), 128u + 96u);
+
+  FILE* file = std::fopen(release.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  while (std::fgets(line, sizeof(line), pipe) != nullptr) firstOutput += line;
+  EXPECT_EQ(pclose(pipe), 0);
+
+  const HostRun third =
+      RunDemoHost("", "open " + t + " 12345678 erase read 5 read 17 type close");
+  EXPECT_EQ(third.output, "open " + t + ": done\nerase: done\nread 5: device failure\n"
+                              "read 17: device failure\nstored key type: none\nclose: done\n");
+  EXPECT_EQ(harness_->CountAtToken(1, kEraseSector), 3u + 4u + 7u);
 }
 
 }  // namespace
