@@ -7,12 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/common/reader_mutex_holder.h"
 #include "tests/common/token_wire_codes.h"
 #include "tests/plugin/device/stored_objects_fixture.h"
 #include "transport/cache/memory_cache.h"
 #include "transport/connection/open_connection.h"
-#include "transport/link/token_reader.h"
 
 namespace stored_objects_test {
 namespace {
@@ -385,20 +383,28 @@ TEST_F(StoredObjectsTest, TheFurtherObjectOverATemporaryConnection) {
   EXPECT_EQ(media->ReadObject("123", kFurther, buffer, &length, 0), 5);
   token(0).InjectFault({te::FaultKind::kForceStatus, 0x05, 0, 1, 1});
   EXPECT_EQ(media->ReadObject(Name(0).c_str(), kFurther, buffer, &length, 0), 5);
+  // No further object on the token.
   {
-    char mutexName[kReaderMutexNameSize];
-    const ReaderMutexHolder holder(BuildReaderMutexName(mutexName, ReaderName(0).c_str()));
-    ASSERT_TRUE(holder.held());
-    EXPECT_EQ(media->ReadObject(Name(0).c_str(), kFurther, buffer, &length, 0), 5);
+    Media erasing = Open(0);
+    ASSERT_NE(erasing, nullptr);
+    ASSERT_EQ(erasing->EraseStorage(nullptr, 0), 0);
   }
+  EXPECT_EQ(media->ReadObject(Name(0).c_str(), kFurther, buffer, &length, 0), 5);
   EXPECT_EQ(pcsc_.OpenCards(), cards);
   EXPECT_EQ(pcsc_.OpenContexts(), contexts);
 
   // A connection held from GetApplication is neither used nor closed.
+  {
+    Media writing = Open(0);
+    ASSERT_NE(writing, nullptr);
+    ASSERT_EQ(writing->WriteObject(nullptr, kFurther, data.data(), 700, 0), 0);
+  }
   TokenConnection* held = nullptr;
   ASSERT_EQ(OpenConnectionById(token(0).Serial(), &held), kStatusSuccess);
   ASSERT_TRUE(media->AttachConnection(held));
+  token(0).ClearLog();
   EXPECT_EQ(media->ReadObject(Name(0).c_str(), kFurther, buffer, &length, 0), 0);
+  EXPECT_EQ(std::memcmp(buffer, data.data(), 700), 0);
   EXPECT_EQ(media->connection(), held);
   EXPECT_EQ(pcsc_.OpenCards(), cards + 1);
 }
