@@ -26,10 +26,14 @@ namespace {
 constexpr char kSoakTokens[] = "--token 100001:gost:13 --token 200002:dstu:14";
 constexpr uint32_t kSerials[] = {100001, 200002};
 constexpr int kPeers = 4;
-constexpr int kBatches = 5;
-constexpr int kBatchCommands = 100;
-// The whole case ends well within this, or the watchdog ends the process.
-constexpr unsigned kWatchdogSeconds = 50;
+// Each batch is one request to the peer, whose reply is awaited at most
+// 20 s (peer_process.h): a batch lasts about 0.2 s here and 3 s under
+// ThreadSanitizer.
+constexpr int kBatches = 10;
+constexpr int kBatchCommands = 50;
+// The case lasts about 2 s here and 35 s under ThreadSanitizer; past this
+// the watchdog ends the process.
+constexpr unsigned kWatchdogSeconds = 90;
 constexpr uint8_t kLogout = 0x14;
 
 extern "C" void OnWatchdog(int) {

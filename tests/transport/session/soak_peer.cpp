@@ -53,6 +53,10 @@ constexpr unsigned kLifetimeSeconds = 120;
 // Every wait for a mutex ends well within the test's wait for a reply.
 constexpr uint32_t kMutexWaitMs = 5000;
 constexpr uint32_t kInjectEvery = 10;
+// One fault in so many is a dropped reply, the others busy replies. Each
+// drop costs a reconnect and a login that the token refuses (the session
+// is still there) but for which the password chain is run.
+constexpr uint32_t kFaultsPerDrop = 4;
 // Tries of a command (its first run included), and of each recovery.
 constexpr uint32_t kCommandTries = 4;
 
@@ -202,7 +206,7 @@ void Complete(Token& token, Step step, uint32_t page, TokenStatus status) {
 
 // The token's next reply to the step's command busy or dropped.
 bool Inject(Token& token, Step step) {
-  const bool busy = (gInjections++ % 2) == 0;
+  const bool busy = (gInjections++ % kFaultsPerDrop) != 0;
   const te::FaultKind kind = busy ? te::FaultKind::kBusyStatus : te::FaultKind::kDropReply;
   // kind, any command, command, skip, count, value
   const std::vector<uint8_t> body = {static_cast<uint8_t>(kind), 0, WireCode(step), 0, 1, 0};
