@@ -1,30 +1,40 @@
 // A small host of the plug-in: loads it by file name as a host does, lists
 // its device types, makes a device and a carrier object, asks them for
 // their capabilities and extensions, lists the tokens and releases
-// everything. Given steps, it runs them on one device object instead:
+// everything. Given steps, it runs them instead, with a device object for
+// each token it names; the steps without a name act on the token last
+// opened or chosen with use:
 //
 //   vx-demo-host [PLUG-IN FILE]
 //   vx-demo-host PLUG-IN FILE STEP...
 //
+//   about NAME             device information, password tries and journal
+//                          of a token not opened, by name
 //   open NAME PASSWORD     Open the token of that device name
 //   format NAME PASSWORD   Open it, formatting it with that password first
-//   info                   what the opened object tells of its token
+//   use NAME               act on that token's object from here on
+//   info                   device information and password tries
+//   journal                the token's journal
+//   keys                   a signing and an agreement key pair (257 bits)
+//   sign                   sign a hash and verify the signature here
+//   wrap NAME              a session key of the token's random numbers,
+//                          wrapped in 44 bytes for the token NAME
+//   unwrap NAME            unwrap the key NAME wrapped: the same key?
+//   password NEW           ChangePassword
 //   hold FILE              wait (at most 60 s) until FILE exists
 //   close                  Close
 //
 // Without an argument the plug-in is taken from the host's own folder.
 // Exit status 0 when the plug-in could be loaded and both device types were
 // listed (or every step was understood); 1 otherwise.
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <thread>
 
 #include "include/vtoknerit1c.h"
 #include "platform/cp1251.h"
 #include "platform/dynamic_library.h"
+#include "tools/demo-host/host_steps.h"
 
 namespace {
 
@@ -95,79 +105,6 @@ int ListTokens(IVXVTNerit1C* device) {
   return listed;
 }
 
-const char* AnswerText(int answer) {
-  switch (answer) {
-    case VX_RESULT_OK:
-      return "done";
-    case VX_RESULT_NOT_SUPPORTED:
-      return "not supported";
-    case VX_RESULT_DEVICE_FAILURE:
-      return "device failure";
-    case VX_RESULT_WRONG_PASSWORD:
-      return "wrong password";
-    case VX_RESULT_OTHER_DEVICE:
-      return "another device";
-    case VX_RESULT_WRONG_STATE:
-      return "not in that state";
-    default:
-      return "failed";
-  }
-}
-
-void ShowInfo(IVXVTNerit1C* device) {
-  char name[VX_DEVICE_NAME_BUFFER_SIZE] = {};
-  if (device->EnumDevices(0, name, 0) == VX_RESULT_OK) std::printf("  opened token: %s\n", name);
-  uint32_t infoByte = 0, version = 0, infoWord = 0, flag1 = 0, flag2 = 0, left = 0, most = 0;
-  const int answer =
-      device->GetInfo(nullptr, &infoByte, &version, &infoWord, &flag1, &flag2, &left, &most, 0);
-  if (answer == VX_RESULT_OK) {
-    std::printf("  version %u, password tries left %u of %u\n", static_cast<unsigned>(version),
-                static_cast<unsigned>(left), static_cast<unsigned>(most));
-  } else {
-    std::printf("  device information: %s (%d)\n", AnswerText(answer), answer);
-  }
-}
-
-bool WaitForFile(const char* path) {
-  for (int i = 0; i < 6000; ++i) {
-    if (FILE* file = std::fopen(path, "r")) {
-      std::fclose(file);
-      return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
-
-// The steps of the command line on one device object; false at a step it
-// does not know.
-bool RunSteps(IVXVTNerit1C* device, int count, char** steps) {
-  for (int i = 0; i < count; ++i) {
-    const char* step = steps[i];
-    const bool opening = std::strcmp(step, "open") == 0 || std::strcmp(step, "format") == 0;
-    if (opening && i + 2 < count) {
-      const uint32_t flags = step[0] == 'f' ? VX_OPEN_FORMAT : 0;
-      const int answer = device->Open(steps[i + 1], steps[i + 2], flags);
-      std::printf("%s %s: %s\n", flags != 0 ? "format and open" : "open", steps[i + 1],
-                  AnswerText(answer));
-      i += 2;
-    } else if (std::strcmp(step, "info") == 0) {
-      ShowInfo(device);
-    } else if (std::strcmp(step, "hold") == 0 && i + 1 < count) {
-      std::printf("holding the token\n");
-      std::fflush(stdout);
-      if (!WaitForFile(steps[++i])) std::printf("no %s in 60 s\n", steps[i]);
-    } else if (std::strcmp(step, "close") == 0) {
-      std::printf("close: %s\n", AnswerText(device->Close(nullptr, 0)));
-    } else {
-      std::fprintf(stderr, "vx-demo-host: unknown step %s\n", step);
-      return false;
-    }
-    std::fflush(stdout);
-  }
-  return true;
-}
-
 int RunHost(const Plugin& plugin, int stepCount, char** steps) {
   std::string typeNames[2];
   for (int index = 0;; ++index) {
@@ -187,7 +124,11 @@ int RunHost(const Plugin& plugin, int stepCount, char** steps) {
     std::fprintf(stderr, "vx-demo-host: no device or carrier object\n");
     status = 1;
   } else if (stepCount > 0) {
-    status = RunSteps(device, stepCount, steps) ? 0 : 1;
+    HostState state;
+    state.getInterface = plugin.getInterface;
+    state.deviceTypeName = typeNames[0];
+    status = RunSteps(&state, stepCount, steps) ? 0 : 1;
+    ReleaseTokens(&state);
   } else {
     ShowDevice(device);
     ShowCarrier(carrier);
