@@ -1,10 +1,10 @@
-// The check is the hardware tests' DSTU 4145 verifier over OpenSSL, which
-// shares nothing with the plug-in or the token emulator.
+// The check is the DSTU 4145 verifier of tools/dstu4145-check over OpenSSL,
+// which shares nothing with the plug-in or the token emulator.
 #include "tools/demo-host/signature_check.h"
 
 #if defined(VX_DEMO_HOST_VERIFIER)
 
-#include "tests/plugin/hardware/dstu4145_verifier.h"
+#include "tools/dstu4145-check/dstu4145_verifier.h"
 
 bool SignatureCheckAvailable() { return true; }
 

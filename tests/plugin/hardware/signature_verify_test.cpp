@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "plugin/hardware/hardware_objects.h"
-#include "tests/plugin/hardware/dstu4145_verifier.h"
+#include "tools/dstu4145-check/dstu4145_verifier.h"
 #include "tests/plugin/hardware/hardware_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/plugin/hardware/dstu4145_verifier.h"
+#include "tools/dstu4145-check/dstu4145_verifier.h"
 
 #include <openssl/bn.h>
 #include <openssl/ec.h>

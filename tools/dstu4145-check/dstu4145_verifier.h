@@ -1,4 +1,4 @@
-// A DSTU 4145-2002 signature check of the test's own, over OpenSSL's
+// A DSTU 4145-2002 signature check of its own, over OpenSSL's
 // binary-field arithmetic, sharing nothing with the token emulator: the
 // curve comes from the host's records, the public key is decompressed here.
 //
