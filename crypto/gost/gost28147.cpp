@@ -1,6 +1,8 @@
 // The cipher context: parameters, ECB over a run of blocks, and the MAC.
 #include "crypto/gost/gost28147.h"
 
+#include <cstring>
+
 #include "common/byte_order.h"
 #include "crypto/gost/gost28147_rounds.h"
 
@@ -42,6 +44,33 @@ int RunEcb(void* blocks, uint32_t count, Gost28147Context* context) {
 
 }  // namespace
 
+namespace {
+
+struct RoundTables {
+  uint32_t words[4][256];
+};
+
+// The standard table is set for every protected block and key of the token
+// protocol: its expansion is made once and copied, the same bytes either way.
+const RoundTables& StandardRoundTables() {
+  static const RoundTables tables = [] {
+    RoundTables expanded;
+    Gost28147ExpandSBox(DefaultDKE, expanded.words);
+    return expanded;
+  }();
+  return tables;
+}
+
+void SetRoundTables(const uint8_t dke[64], uint32_t tables[4][256]) {
+  if (std::memcmp(dke, DefaultDKE, sizeof(DefaultDKE)) == 0) {
+    std::memcpy(tables, StandardRoundTables().words, sizeof(RoundTables::words));
+  } else {
+    Gost28147ExpandSBox(dke, tables);
+  }
+}
+
+}  // namespace
+
 int Gost28147SetParam(Gost28147Context* context, const void* value, uint32_t code) {
   if (context == nullptr || value == nullptr) return 0;
   const uint8_t* bytes = static_cast<const uint8_t*>(value);
@@ -51,7 +80,7 @@ int Gost28147SetParam(Gost28147Context* context, const void* value, uint32_t cod
       context->status |= kGost28147KeySet;
       return 1;
     case kGost28147ParamDke:
-      Gost28147ExpandSBox(bytes, context->roundTables);
+      SetRoundTables(bytes, context->roundTables);
       context->status |= kGost28147TableSet;
       return 1;
     default:

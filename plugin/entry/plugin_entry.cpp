@@ -9,6 +9,8 @@
 #include "plugin/entry/rejected_password_cache.h"
 #include "plugin/device/vtoknerit1c.h"
 #include "plugin/device/vtoknerit1c_carrier.h"
+#include "plugin/hardware/step_recovery.h"
+#include "transport/session/session_recovery.h"
 #include "transport/shared/shared_blocks.h"
 
 namespace {
@@ -74,6 +76,9 @@ int CheckDravonInterface(DravonInterface* library) {
 }
 
 int EnsureInitialized() {
+  // Before anything that can fail: every object handed out from here on
+  // recovers its failed steps through the user session.
+  SetStepRecovery(RecoverAfterError);
   if (gCache == nullptr) {
     try {
       gCache = new RejectedPasswordCache;

@@ -23,10 +23,12 @@ int PluginDllMain(void* instance, uint32_t reason, void* reserved);
 void EnterPluginLock();
 void LeavePluginLock();
 
-// With the module lock held: creates the rejected-password cache when there
-// is none (0 when it cannot be made; the library is then not touched), then
-// loads the sibling library and passes its interface through the version
-// gate unless it is held already. 1 ready, 0 not ready.
+// With the module lock held: installs the user session's recovery for the
+// hardware-crypto and random-number objects (step_recovery.h), creates the
+// rejected-password cache when there is none (0 when it cannot be made; the
+// library is then not touched), then loads the sibling library and passes
+// its interface through the version gate unless it is held already. 1
+// ready, 0 not ready.
 int EnsureInitialized();
 
 // The version gate: 1 when the interface may be used. A version above

@@ -3,8 +3,10 @@
 // stored password) and make the step once more when recovery answers
 // kStatusSuccess.
 //
-// Recovery belongs to the user session, which installs it here with
-// SetStepRecovery. Until it does, recovery answers the failure unchanged, so
+// Recovery belongs to the user session (RecoverAfterError,
+// transport/session/session_recovery.h); the library's first-use
+// initialisation installs it here with SetStepRecovery, before any object
+// can be handed out. Until then recovery answers the failure unchanged, so
 // no step is repeated.
 #pragma once
 

@@ -189,6 +189,21 @@ TEST(Gost28147Tables, DefaultDkeExpandsToKnownEntries) {
   }
 }
 
+// Setting the standard table copies an expansion made once; any copy of its
+// bytes gives that expansion, and another table is expanded afresh.
+TEST(Gost28147Tables, SettingATableGivesItsExpansion) {
+  std::vector<uint8_t> standard(DefaultDKE, DefaultDKE + 64);
+  std::vector<uint8_t> other = standard;
+  other[17] ^= 0x10;
+  for (const std::vector<uint8_t>& dke : {standard, other, standard}) {
+    static uint32_t expanded[4][256];
+    Gost28147ExpandSBox(dke.data(), expanded);
+    Gost28147Context context = {};
+    ASSERT_EQ(Gost28147SetParam(&context, dke.data(), kGost28147ParamDke), 1);
+    EXPECT_EQ(std::memcmp(context.roundTables, expanded, sizeof(expanded)), 0);
+  }
+}
+
 // The four lookups equal the nibble substitution followed by the rotation.
 TEST(Gost28147Tables, LookupsEqualSubstitutionAndRotation) {
   static uint32_t tables[4][256];

@@ -1,13 +1,16 @@
 // End to end: the demo host loads the built plug-in, which loads the
 // sibling-library stand-in next to it, and lists two emulated tokens behind
-// a private pcscd; then host processes open, format and close them.
+// a private pcscd; then host processes open, format and close them, and walk
+// the whole road of a host.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <memory>
+#include <regex>
 #include <string>
+#include <utility>
 
 #include "tests/common/pcsc_harness.h"
 
@@ -21,10 +24,15 @@ struct HostRun {
 constexpr uint8_t kLoginDstu = 0x81;
 constexpr uint8_t kLoginGost = 0x01;
 constexpr uint8_t kFormatGost = 0x0C;
+constexpr uint8_t kChangePasswordDstu = 0xBC;
 constexpr uint8_t kLogout = 0x14;
 constexpr uint8_t kReadPage = 0x0B;
 constexpr uint8_t kEraseSector = 0x20;
 constexpr uint8_t kWritePage = 0x46;
+constexpr uint8_t kGenerateSigningKey = 0x24;
+constexpr uint8_t kGenerateAgreementKey = 0x25;
+constexpr uint8_t kKeyAgreement = 0x26;
+constexpr uint8_t kSign = 0x2C;
 
 // Runs the host, bounded in time, with its standard output and error; with
 // steps, on the built plug-in.
@@ -72,7 +80,7 @@ class DemoHostSteps : public testing::Test {
   void SetUp() override {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
     const std::string name = info->name();
-    const int n = name[0] == 'F' ? 1 : name[0] == 'W' ? 2 : name[0] == 'S' ? 4 : 3;
+    const int n = name[0] == 'F' ? 1 : name[0] == 'W' ? 2 : name[0] == 'T' ? 3 : name[0] == 'S' ? 5 : 4;
     gost_ = std::to_string(n * 1000 + 41);
     dstu_ = std::to_string(n * 1000000 + 441);
     harness_ = std::make_unique<PcscHarness>("--token " + gost_ + ":gost:13 --token " + dstu_ +
@@ -136,6 +144,73 @@ TEST_F(DemoHostSteps, TwoHostProcessesShareOneLogin) {
   EXPECT_EQ(firstOutput, "open " + dstu_ + ": done\nholding the token\nclose: done\n");
   // The last one out logged the token out.
   EXPECT_EQ(harness_->CountAtToken(2, kLogout), 1u);
+}
+
+// The host's output with the values that differ from run to run (the
+// first bytes of keys, signatures and wraps) written as "#".
+std::string Steady(const std::string& output) {
+  static const std::regex kShownBytes("[0-9A-F]{16}\\.\\.\\.");
+  return std::regex_replace(output, kShownBytes, "#");
+}
+
+// The road a host walks, as scripts/demo runs it: information, tries and
+// journal before the login; a wrong password, then the right one; key pairs
+// and a signature the host verifies on each token; a session key wrapped on
+// the GOST token for the DSTU one and unwrapped there; the password changed;
+// close. Every step's lines, and what reached the tokens.
+TEST_F(DemoHostSteps, RunsTheWholeRoad) {
+  const std::string& g = gost_;
+  const std::string& d = dstu_;
+  HostRun run = RunDemoHost("", "about " + g + " about " + d);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, g + ": version 13, password tries left 15 of 15\n" + g +
+                            ": journal: no records\n" + d +
+                            ": version 14, password tries left 15 of 15\n" + d +
+                            ": journal: no records\n");
+
+  run = RunDemoHost("", "open " + d + " wrong open " + d + " wrong");
+  EXPECT_EQ(run.output, "open " + d + ": wrong password\nopen " + d + ": wrong password\n");
+  EXPECT_EQ(harness_->CountAtToken(2, kLoginDstu), 1u);
+  run = RunDemoHost("", "about " + d + " open " + d + " 12345678");
+  EXPECT_EQ(run.output, d + ": version 14, password tries left 14 of 15\n" + d +
+                            ": journal: no records\nopen " + d + ": done\n");
+
+  run = RunDemoHost("", "open " + g + " 12345678 keys sign open " + d + " 12345678 keys sign");
+  EXPECT_EQ(run.status, 0) << run.output;
+  const std::string made = ": key pairs made on the 257-bit curve, public keys # and #\n";
+  const std::string signed_ = ": hash signed, signature # verified under the token's public key\n";
+  EXPECT_EQ(Steady(run.output), "open " + g + ": done\n" + g + made + g + signed_ + "open " + d +
+                                    ": done\n" + d + made + d + signed_);
+  // Each generation sends the parameter block in chunks of the suite's
+  // payload (56 bytes for GOST, 64 for DSTU); a signature comes in three.
+  for (const auto& [token, chunks] : {std::pair<int, uint32_t>{1, 5}, {2, 4}}) {
+    EXPECT_EQ(harness_->CountAtToken(token, kGenerateSigningKey), chunks) << token;
+    EXPECT_EQ(harness_->CountAtToken(token, kGenerateAgreementKey), chunks) << token;
+    EXPECT_EQ(harness_->CountAtToken(token, kSign), 3u) << token;
+  }
+
+  // A second process: the keys stay on the tokens.
+  run = RunDemoHost("", "open " + g + " 12345678 open " + d + " 12345678 use " + g + " wrap " + d +
+                            " use " + d + " unwrap " + g);
+  EXPECT_EQ(Steady(run.output), "open " + g + ": done\nopen " + d + ": done\n" + g +
+                                    ": session key # wrapped for " + d + ": 44 bytes #\n" + d +
+                                    ": unwrapped from " + g +
+                                    ": the same session key; a wrap with one byte changed "
+                                    "refused\n");
+  // An agreement message goes in three chunks: one agreement wraps on the
+  // GOST token, two unwrap on the DSTU token (the wrap, the changed one).
+  EXPECT_EQ(harness_->CountAtToken(1, kKeyAgreement), 3u);
+  EXPECT_EQ(harness_->CountAtToken(2, kKeyAgreement), 6u);
+
+  run = RunDemoHost("", "open " + d + " 12345678 password renewed close open " + d +
+                            " 12345678 open " + d + " renewed journal close");
+  EXPECT_EQ(run.output, "open " + d + ": done\nchange the password of " + d +
+                            ": done\nclose: done\nopen " + d + ": wrong password\nopen " + d +
+                            ": done\n" + d +
+                            ": journal 0: Генерація ключів, Ключ ЕЦП (підпису)\n" + d +
+                            ": journal 1: Генерація ключів, Ключ ПРК (протоколу розподілу)\n" +
+                            d + ": journal 2: Зміна пароля доступу\nclose: done\n");
+  EXPECT_EQ(harness_->CountAtToken(2, kChangePasswordDstu), 1u);
 }
 
 // The bytes the demo host writes for (length, seed), and its digest of
