@@ -139,6 +139,8 @@ ContainerRead ReadKeyContainer(TokenConnection* connection, const StepRepeat& re
                                  buffer, length));
 }
 
+// The whole public area is erased first: on a token of version 8 and above
+// that takes with it a container still standing at page 32, in sector 1.
 int WriteFurtherObject(TokenConnection* connection, const StepRepeat& repeat, const uint8_t* data,
                        uint32_t length) {
   if (length > FurtherObjectMaxLength(connection->version)) return VX_RESULT_DEVICE_FAILURE;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "plugin/device/device_name.h"
+#include "tests/plugin/plugin_test_support.h"
 #include "transport/link/busy_pause.h"
 #include "transport/shared/shared_blocks.h"
 
@@ -40,6 +41,10 @@ void StoredObjectsTest::SetUp() {
   SetSharedObjectNameSuffixForTesting(suffix);
   SetNamedMutexWaitForTesting(2000);
   SetBusyPauseForTesting([](uint32_t) {});
+  // The stand-in at its defaults. (This also links in the plug-in tests'
+  // support, whose environment runs the library entry first: Open needs
+  // the plug-in's lock made.)
+  ClearStubSettings();
 }
 
 void StoredObjectsTest::TearDown() {
