@@ -244,9 +244,11 @@ TEST_F(DemoHostSteps, StoredObjectsPassFromOneHostToAnother) {
   }
   EXPECT_EQ(firstOutput, "open " + t + ": done\nwrite 5, 3000 bytes: done\n"
                          "write 17, 500 bytes: done\nholding the token\n");
-  // Public area at set-up and private area at the first erasure: every page
-  // read once; three and four sectors erased, 94 and 16 pages written.
-  EXPECT_EQ(harness_->CountAtToken(1, kReadPage), 128u + 96u);
+  // The private area read at the first erasure (the public one too at
+  // set-up, unless the user's shared cache still holds it from an earlier
+  // run); three and four sectors erased, 94 and 16 pages written.
+  const uint32_t reads = harness_->CountAtToken(1, kReadPage);
+  EXPECT_TRUE(reads == 96u || reads == 128u + 96u) << reads;
   EXPECT_EQ(harness_->CountAtToken(1, kEraseSector), 3u + 4u);
   EXPECT_EQ(harness_->CountAtToken(1, kWritePage), 94u + 16u);
 
@@ -254,7 +256,7 @@ TEST_F(DemoHostSteps, StoredObjectsPassFromOneHostToAnother) {
   EXPECT_EQ(second.output, "open " + t + ": done\nread 5: 3000 bytes, digest " + Digest(3000, 7) +
                                "\nread 17: 500 bytes, digest " + Digest(500, 9) +
                                "\nstored key type: 5\nclose: done\n");
-  EXPECT_EQ(harness_->CountAtToken(1, kReadPage), 128u + 96u);
+  EXPECT_EQ(harness_->CountAtToken(1, kReadPage), reads);
 
   FILE* file = std::fopen(release.c_str(), "w");
   ASSERT_NE(file, nullptr);
