@@ -31,7 +31,15 @@ InformationReading::InformationReading(TokenConnection* opened, const char* name
     if (name == nullptr) return;
     const uint32_t number = static_cast<uint32_t>(ParseDeviceNumber(name));
     if (OpenDeviceConnection(number, &temporary_) != kStatusSuccess) return;
-    if (check != ReadinessCheck::kNone && !Accepted(check, QueryDeviceStatus(temporary_, 0))) return;
+    // A constructor left by an exception runs no destructor: the temporary
+    // connection is closed here then.
+    try {
+      if (check != ReadinessCheck::kNone && !Accepted(check, QueryDeviceStatus(temporary_, 0))) return;
+    } catch (...) {
+      CloseConnection(temporary_);
+      temporary_ = nullptr;
+      throw;
+    }
     connection_ = temporary_;
   }
   locked_ = LockDevice(connection_) == kStatusSuccess;

@@ -54,7 +54,13 @@ TokenStatus InitConnection(uint32_t card, uint32_t context, uint32_t* stop,
 
   const TokenStatus attached = RegisterOpen(connection);
   if (attached != kStatusSuccess) return FailSetUp(connection, stop, 1, attached);
-  const TokenStatus loaded = LoadArea(connection, kPublicArea);
+  TokenStatus loaded = kStatusInternalFailure;
+  try {
+    loaded = LoadArea(connection, kPublicArea);
+  } catch (...) {  // the slot's count is given back before the caller cleans up
+    UnregisterOpen(connection);
+    throw;
+  }
   if (loaded != kStatusSuccess) {
     UnregisterOpen(connection);
     return FailSetUp(connection, stop, 1, loaded);
@@ -63,6 +69,40 @@ TokenStatus InitConnection(uint32_t card, uint32_t context, uint32_t* stop,
   return kStatusSuccess;
 }
 
+namespace {
+
+// One try of OpenConnection on the next card. An exception out of the
+// set-up (memory running out below it) leaves nothing open: the card and
+// context of the try, the reader mutex; the caller frees the record.
+TokenStatus TryCard(uint32_t number, bool isHandle, uint32_t index, TokenConnection* connection,
+                    bool* last) {
+  uint32_t context = 0;
+  char mutexName[kReaderMutexNameSize];
+  const uint32_t card = NextCard(number, isHandle, index, &context, mutexName);
+  if (card == 0) {
+    *last = true;
+    return kStatusNotFound;
+  }
+  uint32_t stop = 0;
+  TokenStatus status = kStatusInternalFailure;
+  try {
+    status = InitConnection(card, context, &stop, connection, mutexName, !isHandle);
+  } catch (...) {
+    CloseNamedMutex(connection->readerMutex);
+    connection->readerMutex = nullptr;
+    stop = 1;
+  }
+  if (status == kStatusSuccess) return status;
+  *last = isHandle || stop != 0;
+  if (!isHandle) {
+    Pcsc().disconnect(card, kPcscLeaveCard);
+    Pcsc().releaseContext(context);
+  }
+  return status;
+}
+
+}  // namespace
+
 TokenConnection* OpenConnection(uint32_t number) {
   TokenConnection* connection = AllocateConnection();
   if (connection == nullptr) return nullptr;
@@ -70,23 +110,18 @@ TokenConnection* OpenConnection(uint32_t number) {
   // Set before set-up: no failure on the handle path can give the host's
   // handles away.
   connection->borrowed = isHandle ? 1 : 0;
-  for (uint32_t index = 0;; ++index) {
-    // Each try starts from the number searched for: a token that reported
-    // another serial leaves nothing behind.
-    connection->serial = number;
-    connection->version = 0;
-    connection->flags = 0;
-    uint32_t context = 0;
-    char mutexName[kReaderMutexNameSize];
-    const uint32_t card = NextCard(number, isHandle, index, &context, mutexName);
-    if (card == 0) break;
-    uint32_t stop = 0;
-    if (InitConnection(card, context, &stop, connection, mutexName, !isHandle) == kStatusSuccess)
-      return connection;
-    if (isHandle) break;
-    Pcsc().disconnect(card, kPcscLeaveCard);
-    Pcsc().releaseContext(context);
-    if (stop != 0) break;
+  try {
+    for (uint32_t index = 0;; ++index) {
+      // Each try starts from the number searched for: a token that reported
+      // another serial leaves nothing behind.
+      connection->serial = number;
+      connection->version = 0;
+      connection->flags = 0;
+      bool last = false;
+      if (TryCard(number, isHandle, index, connection, &last) == kStatusSuccess) return connection;
+      if (last) break;
+    }
+  } catch (...) {  // out of memory in the reader walk: no connection
   }
   // Wiped and freed without CloseConnection: the record is attached to no
   // slot, and its serial may be another connection's.
