@@ -29,7 +29,13 @@ constexpr int kPeers = 4;
 // Each batch is one request to the peer, whose reply is awaited at most
 // 20 s (peer_process.h): a batch lasts about 0.2 s here and 3 s under
 // ThreadSanitizer.
+// Under the address sanitizer, at -O0, each dropped reply's re-login runs a
+// slow password chain: that build soaks a fifth of the commands.
+#if defined(VX_SOAK_SHORT)
+constexpr int kBatches = 2;
+#else
 constexpr int kBatches = 10;
+#endif
 constexpr int kBatchCommands = 50;
 // The case lasts about 2 s here and 35 s under ThreadSanitizer; past this
 // the watchdog ends the process.
