@@ -1,11 +1,13 @@
 // The carrier's stored objects beside the device's form of the shared base,
 // on emulated tokens: the carrier answers GetStoredKeyType from the token's
 // reply alone, never looks for a container at page 32, repeats no failed
-// step and asks no token for its readiness.
+// step and asks no token for its readiness; opened, it still reads no
+// journal or device information.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "plugin/device/vtoknerit1c_carrier.h"
@@ -167,6 +169,29 @@ TEST_F(StoredObjectsTest, TheCarriersFurtherObjectWithoutAReadinessQuery) {
     EXPECT_TRUE(std::equal(data.begin(), data.end(), buffer));
     EXPECT_EQ(Sent(0, wire::kGetState).size(), carrier ? 0u : 1u);
   }
+}
+
+// Opened or not, the carrier's information operations answer 4 and
+// exchange nothing with the token.
+TEST_F(StoredObjectsTest, AnOpenedCarrierReadsNoInformation) {
+  AddToken(13);
+  Media carrier = Open(0, true);
+  ASSERT_NE(carrier, nullptr);
+  const std::string name = Name(0);
+  uint32_t value = kUntouched;
+  char text[256] = {};
+  EXPECT_EQ(carrier->GetInfo(name.c_str(), &value, &value, &value, &value, &value, &value, &value,
+                             0),
+            4);
+  EXPECT_EQ(carrier->GetInfo(nullptr, &value, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             nullptr, 0),
+            4);
+  EXPECT_EQ(carrier->GetDeviceInfoByte(name.c_str(), &value), 4);
+  EXPECT_EQ(carrier->GetJournalRecord(name.c_str(), 0, &value, text, text, text, 0), 4);
+  EXPECT_EQ(carrier->GetJournalRecord(nullptr, 1, &value, text, nullptr, nullptr, 0), 4);
+  EXPECT_EQ(value, kUntouched);
+  EXPECT_EQ(text[0], 0);
+  EXPECT_TRUE(token(0).Log().empty());
 }
 
 }  // namespace
