@@ -1,5 +1,6 @@
 #include "plugin/device/key_media_object.h"
 
+#include <cstring>
 #include <new>
 
 #include "plugin/device/enum_devices.h"
@@ -47,6 +48,12 @@ void KeyMediaObject::Release() {
   if (opened()) CloseUserSession(connection_);
   CloseHeldConnection();
   Destroy(1);
+}
+
+int KeyMediaObject::CheckOpenedName(const char* name) const {
+  if (!opened()) return VX_RESULT_WRONG_STATE;
+  if (name != nullptr && std::strcmp(name, deviceName_) != 0) return VX_RESULT_OTHER_DEVICE;
+  return VX_RESULT_OK;
 }
 
 int KeyMediaObject::EnumDevices(int index, char* name, uintptr_t) {

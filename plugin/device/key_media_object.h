@@ -3,9 +3,11 @@
 // The carrier is the device with fewer steps, so this base carries the
 // device's form of each shared operation and each object overrides only
 // where it differs: GetApplication always, and the device its information
-// operations. The device checks a token's readiness before it opens it and
-// recovers a failed password change; the carrier overrides both hooks to do
-// neither.
+// operations. The device checks a token's readiness before it opens it,
+// recovers failed token steps, builds a container from the token's keys and
+// looks for an older container place; the carrier overrides these hooks to
+// do none of it, and GetStoredKeyType, which it answers from the token's
+// reply alone.
 #pragma once
 
 #include <cstdint>
@@ -109,6 +111,15 @@ class KeyMediaObject : public IVXVTNerit1C, public VTokNerit1CPKI {
   // (failed, even after recovery): 5 here; the device builds a container
   // from the token's key pairs instead.
   virtual int ReadUnreadableContainer(TokenStatus failed, uint8_t* buffer, uint32_t* length);
+  // ReadObject of a key container whose header in the private area has
+  // another type: whether the container is looked for at page 32 too, where
+  // tokens of version 8 and above may still hold one written for a
+  // 1,024-byte public area. The device looks; the carrier answers 5.
+  virtual bool SeeksOlderContainerPlace() const { return true; }
+
+  // 0 when the object is opened and the name, if any, is the opened one;
+  // 0xFFFF not opened, 7 another name.
+  int CheckOpenedName(const char* name) const;
 
   TokenConnection* connection_;
   // The held connection's cell, shared with the hardware-crypto and

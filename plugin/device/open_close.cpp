@@ -90,8 +90,8 @@ int KeyMediaObject::Open(const char* name, const char* password, uint32_t flags)
 }
 
 int KeyMediaObject::Close(const char* name, uintptr_t) {
-  if (!opened()) return VX_RESULT_WRONG_STATE;
-  if (name != nullptr && std::strcmp(name, deviceName_) != 0) return VX_RESULT_OTHER_DEVICE;
+  const int refused = CheckOpenedName(name);
+  if (refused != VX_RESULT_OK) return refused;
   try {
     RetireConnectionCell();
     const TokenStatus status = CloseUserSession(connection_);

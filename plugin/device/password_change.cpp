@@ -11,8 +11,8 @@ TokenStatus KeyMediaObject::RecoverForRepeat(TokenConnection* connection, TokenS
 }
 
 int KeyMediaObject::ChangePassword(const char* name, const char* newPassword, uintptr_t) {
-  if (!opened()) return VX_RESULT_WRONG_STATE;
-  if (name != nullptr && std::strcmp(name, deviceName_) != 0) return VX_RESULT_OTHER_DEVICE;
+  const int refused = CheckOpenedName(name);
+  if (refused != VX_RESULT_OK) return refused;
   if (newPassword == nullptr || std::strlen(newPassword) > kMaxMediaPasswordLength) {
     return VX_RESULT_DEVICE_FAILURE;
   }

@@ -27,13 +27,6 @@ int Refused(TokenStatus status) {
   return status == kStatusSuccess ? VX_RESULT_OK : VX_RESULT_DEVICE_FAILURE;
 }
 
-// 0 when the object is opened and the name, if any, is the opened one.
-int CheckOpenedName(bool opened, const char* name, const char* deviceName) {
-  if (!opened) return VX_RESULT_WRONG_STATE;
-  if (name != nullptr && std::strcmp(name, deviceName) != 0) return VX_RESULT_OTHER_DEVICE;
-  return VX_RESULT_OK;
-}
-
 bool IsContainerType(uint32_t type) { return type <= kLastContainerType; }
 
 // 26: the token holds no such key, which is what an erasure wants.
@@ -110,14 +103,16 @@ int HandOutContainer(VTokNerit1CPKI& pki, const uint8_t* data, uint32_t size, ui
   return VX_RESULT_OK;
 }
 
+// olderPlace: a header of another type sends the read to page 32.
 ContainerRead ReadKeyContainer(TokenConnection* connection, const StepRepeat& repeat,
-                               VTokNerit1CPKI& pki, uint32_t type, uint8_t* buffer,
-                               uint32_t* length) {
+                               VTokNerit1CPKI& pki, uint32_t type, bool olderPlace,
+                               uint8_t* buffer, uint32_t* length) {
   uint32_t firstPage = ContainerFirstPage(connection->version);
   StoredObjectHeader header;
   const TokenStatus status = ReadStoredObjectHeader(connection, firstPage, repeat, &header);
   if (status != kStatusSuccess) return {VX_RESULT_DEVICE_FAILURE, true, status};
   if (header.type != type) {
+    if (!olderPlace) return Answer(VX_RESULT_DEVICE_FAILURE);
     firstPage = kLegacyContainerPage;
     if (ReadStoredObjectHeader(connection, firstPage, nullptr, &header) != kStatusSuccess ||
         header.type != type) {
@@ -188,7 +183,7 @@ int KeyMediaObject::ReadUnreadableContainer(TokenStatus, uint8_t*, uint32_t*) {
 }
 
 int KeyMediaObject::EraseStorage(const char* name, uintptr_t) {
-  const int refused = CheckOpenedName(opened(), name, deviceName_);
+  const int refused = CheckOpenedName(name);
   if (refused != VX_RESULT_OK) return refused;
   const StepRepeat repeat = RepeatOn(connection_);
   const DeviceLockHold lock(connection_);
@@ -203,7 +198,7 @@ int KeyMediaObject::EraseStorage(const char* name, uintptr_t) {
 }
 
 int KeyMediaObject::GetStoredKeyType(const char* name, uint32_t flag, uint32_t* type, uintptr_t) {
-  const int refused = CheckOpenedName(opened(), name, deviceName_);
+  const int refused = CheckOpenedName(name);
   if (refused != VX_RESULT_OK) return refused;
   if (flag != 0) return VX_RESULT_NOT_FOUND;
   const StepRepeat repeat = RepeatOn(connection_);
@@ -228,7 +223,7 @@ int KeyMediaObject::ReadObject(const char* name, uint32_t objectType, uint8_t* b
                                uint32_t* length, uintptr_t) {
   try {
     if (objectType == kFurtherObjectType) return ReadFurtherObjectOf(name, buffer, length);
-    const int refused = CheckOpenedName(opened(), name, deviceName_);
+    const int refused = CheckOpenedName(name);
     if (refused != VX_RESULT_OK) return refused;
     if (!IsContainerType(objectType)) return VX_RESULT_DEVICE_FAILURE;
     const StepRepeat repeat = RepeatOn(connection_);
@@ -236,7 +231,8 @@ int KeyMediaObject::ReadObject(const char* name, uint32_t objectType, uint8_t* b
     {
       const DeviceLockHold lock(connection_);
       if (!lock.held()) return VX_RESULT_DEVICE_FAILURE;
-      read = ReadKeyContainer(connection_, repeat, *this, objectType, buffer, length);
+      read = ReadKeyContainer(connection_, repeat, *this, objectType, SeeksOlderContainerPlace(),
+                              buffer, length);
     }
     return read.unreadable ? ReadUnreadableContainer(read.failed, buffer, length) : read.result;
   } catch (...) {
@@ -269,7 +265,7 @@ int KeyMediaObject::ReadFurtherObjectOf(const char* name, uint8_t* buffer, uint3
 int KeyMediaObject::WriteObject(const char* name, uint32_t objectType, const uint8_t* data,
                                 uint32_t length, uintptr_t) {
   try {
-    const int refused = CheckOpenedName(opened(), name, deviceName_);
+    const int refused = CheckOpenedName(name);
     if (refused != VX_RESULT_OK) return refused;
     if (data == nullptr && length != 0) return VX_RESULT_DEVICE_FAILURE;
     const StepRepeat repeat = RepeatOn(connection_);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "plugin/device/device_name.h"
+#include "plugin/device/vtoknerit1c_carrier.h"
 #include "tests/plugin/plugin_test_support.h"
 #include "transport/link/busy_pause.h"
 #include "transport/shared/shared_blocks.h"
@@ -78,8 +79,9 @@ std::string StoredObjectsTest::Name(size_t i) const {
   return name;
 }
 
-Media StoredObjectsTest::Open(size_t i) {
-  Media media(new OpenedMedia);
+Media StoredObjectsTest::Open(size_t i, bool carrier) {
+  Media media(carrier ? static_cast<KeyMediaObject*>(new VTokNerit1CCarrier)
+                      : static_cast<KeyMediaObject*>(new OpenedMedia));
   if (media->Open(Name(i).c_str(), kPassword, 0) != VX_RESULT_OK) {
     ADD_FAILURE() << "not opened";
     return nullptr;

@@ -30,9 +30,9 @@ class OpenedMedia final : public KeyMediaObject {
 };
 
 struct MediaEnd {
-  void operator()(OpenedMedia* media) const { media->Release(); }
+  void operator()(KeyMediaObject* media) const { media->Release(); }
 };
-using Media = std::unique_ptr<OpenedMedia, MediaEnd>;
+using Media = std::unique_ptr<KeyMediaObject, MediaEnd>;
 
 std::vector<uint8_t> Bytes(size_t length, uint8_t seed);
 
@@ -45,8 +45,9 @@ class StoredObjectsTest : public ::testing::Test {
   // of its own; each has a serial number of its own.
   token_emulator::EmulatedToken& AddToken(uint8_t version,
                                           const token_emulator::CryptoConfig& crypto = {});
-  // An object opened (Open) on token i; the token's log is cleared after.
-  Media Open(size_t i);
+  // An object opened (Open) on token i, the shared base in the device's
+  // form or the carrier; the token's log is cleared after.
+  Media Open(size_t i, bool carrier = false);
   std::string Name(size_t i) const;
   std::string ReaderName(size_t i) const;
 
