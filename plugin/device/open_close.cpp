@@ -44,6 +44,7 @@ TokenStatus KeyMediaObject::CheckReadiness(TokenConnection* connection) {
 int KeyMediaObject::Open(const char* name, const char* password, uint32_t flags) {
   if (opened()) return VX_RESULT_WRONG_STATE;
   if (!AcceptableName(name) || !AcceptablePassword(password)) return VX_RESULT_DEVICE_FAILURE;
+  bool inSession = false;
   try {
     CloseHeldConnection();
     const uint32_t number = static_cast<uint32_t>(ParseDeviceNumber(name));
@@ -71,6 +72,7 @@ int KeyMediaObject::Open(const char* name, const char* password, uint32_t flags)
     // are gone: the session is created afresh under the new one.
     const TokenStatus status = OpenUserSession(
         connection_, password, formatting ? SessionStart::kCreateAfresh : SessionStart::kJoinOrCreate);
+    inSession = status == kStatusSuccess;
     if (status == kStatusSuccess) {
       if (formatting) RefillKeyCache(connection_);
       std::strcpy(deviceName_, name);
@@ -85,6 +87,15 @@ int KeyMediaObject::Open(const char* name, const char* password, uint32_t flags)
     if (!formatting) RememberRejectedPassword(name, password);
     return VX_RESULT_WRONG_PASSWORD;
   } catch (...) {
+    // Every failed Open leaves the object with no connection (and the token's
+    // session without this object's share).
+    if (!opened_) {
+      try {
+        if (inSession) CloseUserSession(connection_);
+        CloseHeldConnection();
+      } catch (...) {
+      }
+    }
     return VX_RESULT_WRONG_STATE;
   }
 }
