@@ -1,20 +1,24 @@
 // Open and Close of the device object through a private pcscd
-// (scripts/pcsc-harness): the first Open of a token on the machine (the
-// connection set up, the readiness query, the login), a joining Open while a
-// second host process (bench_open_close_peer) holds the token's session,
-// and Close, with that process still in the session and as the last one
-// (the logout). Argument: the device name (100001 GOST, 200002 DSTU).
+// (scripts/pcsc-harness): the first Open of a token on the machine (new
+// shared blocks: the connection set up, the readiness query, the login, the
+// shared cache filled), an Open after the last Close (logged out, the cache
+// still filled), a joining Open while a second host process
+// (bench_open_close_peer) holds the token's session, and Close, with that
+// process still in the session and as the last one (the logout). Argument:
+// the device name (100001 GOST on the first reader, 200002 DSTU on the
+// second).
 //
 // Only the operation is timed (manual time, on the wall clock); the object
 // is made and the token brought to its state around it. Counters per
-// operation: the exchanges the token answered (from the emulator's counts),
-// the time inside this process's PC/SC transmits ("transmit_us": the round
-// trips through pcscd, the reader driver and the emulator), the other PC/SC
-// calls ("pcsc_calls", "pcsc_other_us": context, reader list, connect,
-// attributes, disconnect) and outside all of them ("own_us": the plug-in's
-// own work, its hashing, locks and shared blocks). For the first Open also
-// its cost by the protocol alone, sampled beside every Open: one password
-// chain of the token's suite plus the exchanges times one GetInfo round trip
+// operation: the exchanges both tokens answered (from the emulator's
+// counts); this process's PC/SC transmits and the time inside them
+// ("transmits", "transmit_us": the round trips through pcscd, the reader
+// driver and the emulator); its other PC/SC calls ("pcsc_calls",
+// "pcsc_other_us": context, reader list, connect, attributes, disconnect);
+// and the time outside all of them ("own_us": the plug-in's own work, its
+// hashing, locks and shared blocks). For the Opens that log in, also their
+// cost by the protocol alone, sampled beside every Open: one password chain
+// of the token's suite plus the exchanges times one GetInfo round trip
 // ("bound_us"), and how far the Open lies above it ("over_bound_pct").
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -104,6 +108,7 @@ uint32_t Exchanges() {
 // The costs of the timed operations of one benchmark.
 struct Costs {
   uint64_t exchanges = 0;
+  uint64_t transmits = 0;
   double totalUs = 0;
   double transmitUs = 0;
   uint64_t otherCalls = 0;
@@ -111,6 +116,7 @@ struct Costs {
   void Report(benchmark::State& state) const {
     const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["exchanges"] = static_cast<double>(exchanges) / n;
+    state.counters["transmits"] = static_cast<double>(transmits) / n;
     state.counters["transmit_us"] = transmitUs / n;
     state.counters["pcsc_calls"] = static_cast<double>(otherCalls) / n;
     state.counters["pcsc_other_us"] = otherUs / n;
@@ -118,11 +124,12 @@ struct Costs {
   }
 };
 
-// One operation timed, its exchanges and transmit time added to the costs;
+// One operation timed, its exchanges and PC/SC calls added to the costs;
 // false (the benchmark skipped) when it does not answer VX_RESULT_OK.
 bool Timed(benchmark::State& state, Costs& costs, const char* failure,
            const std::function<int()>& operation) {
   const uint32_t exchangesBefore = Exchanges();
+  const uint64_t transmitsBefore = gTransmits;
   const Clock::duration transmitBefore = gTransmitTime;
   const Clock::duration otherBefore = gOtherTime;
   const uint64_t callsBefore = gOtherCalls;
@@ -131,6 +138,7 @@ bool Timed(benchmark::State& state, Costs& costs, const char* failure,
   const Clock::duration took = Clock::now() - start;
   state.SetIterationTime(std::chrono::duration<double>(took).count());
   costs.totalUs += Microseconds(took);
+  costs.transmits += gTransmits - transmitsBefore;
   costs.transmitUs += Microseconds(gTransmitTime - transmitBefore);
   costs.otherUs += Microseconds(gOtherTime - otherBefore);
   costs.otherCalls += gOtherCalls - callsBefore;
