@@ -25,6 +25,10 @@
 
 namespace {
 
+// The Windows build's emulator has no curve arithmetic: it makes no key pair.
+#define SKIP_WITHOUT_CURVES() \
+  if (!token_emulator::Dstu4145Available()) GTEST_SKIP() << "no binary-field curves here"
+
 using hardware_test::Generation;
 using hardware_test::HardwareTest;
 using token_emulator::Fault;
@@ -115,6 +119,7 @@ TEST_P(HardwareObjects, CapabilityTableAnswersWithoutExchanges) {
 }
 
 TEST_P(HardwareObjects, GenerationSendsTheOptionWithEveryChunk) {
+  SKIP_WITHOUT_CURVES();
   AddToken();
   Object& object = *new Object(Cell(0));
   Curve c = CurveOfDegree(257);
@@ -144,6 +149,7 @@ TEST_P(HardwareObjects, GenerationSendsTheOptionWithEveryChunk) {
 }
 
 TEST_P(HardwareObjects, OlderTokensTakeTheKeyMaterialPath) {
+  SKIP_WITHOUT_CURVES();
   AddToken(2);
   Object& object = *new Object(Cell(0));
   Curve c = CurveOfDegree(257);
@@ -167,6 +173,7 @@ TEST_P(HardwareObjects, OlderTokensTakeTheKeyMaterialPath) {
 }
 
 TEST_P(HardwareObjects, PublicKeysAreZeroedPastTheFieldBytes) {
+  SKIP_WITHOUT_CURVES();
   AddToken();
   Object& object = *new Object(Cell(0));
   Curve c = CurveOfDegree(257);
@@ -195,6 +202,7 @@ TEST_P(HardwareObjects, PublicKeysAreZeroedPastTheFieldBytes) {
 }
 
 TEST_P(HardwareObjects, MatchComparesWholeBytesOfTheField) {
+  SKIP_WITHOUT_CURVES();
   AddToken();
   Object& object = *new Object(Cell(0));
   Curve c = CurveOfDegree(257);
@@ -215,6 +223,7 @@ TEST_P(HardwareObjects, MatchComparesWholeBytesOfTheField) {
 }
 
 TEST_P(HardwareObjects, StandardParametersTakeOneChunkOthersTheWholeBlock) {
+  SKIP_WITHOUT_CURVES();
   AddToken();
   Object& object = *new Object(Cell(0));
   Curve c = CurveOfDegree(257);
@@ -253,7 +262,7 @@ TEST_P(HardwareObjects, StandardParametersTakeOneChunkOthersTheWholeBlock) {
 }
 
 TEST_P(HardwareObjects, SignatureVerifiesUnderTheTokensPublicKey) {
-  if (!emu::Dstu4145Available()) GTEST_SKIP() << "no binary-field curves here";
+  SKIP_WITHOUT_CURVES();
   AddToken();
   Object& object = *new Object(Cell(0));
   Curve c = CurveOfDegree(257);
@@ -288,6 +297,7 @@ class WrapBetweenTokens : public HardwareObjects {
  protected:
   void SetUp() override {
     HardwareObjects::SetUp();
+    SKIP_WITHOUT_CURVES();
     AddToken();
     AddToken();
     a_ = new Object(Cell(0));
