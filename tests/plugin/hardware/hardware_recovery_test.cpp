@@ -17,7 +17,6 @@
 #include "plugin/hardware/step_recovery.h"
 #include "tests/common/token_wire_codes.h"
 #include "tests/plugin/hardware/hardware_fixture.h"
-#include "tools/token-emulator/token_dstu4145.h"
 #include "tools/token-emulator/token_crypto.h"
 #include "transport/session/user_session.h"
 
@@ -55,8 +54,6 @@ class HardwareRecovery : public HardwareTest {
  protected:
   void SetUp() override {
     HardwareTest::SetUp();
-    // The Windows build's emulator has no curve arithmetic (no signatures).
-    if (!token_emulator::Dstu4145Available()) GTEST_SKIP() << "no binary-field curves here";
     // The library's first use installs the recovery.
     char name[VX_TYPE_NAME_BUFFER_SIZE];
     VXEnumDeviceTypes(0, name);
