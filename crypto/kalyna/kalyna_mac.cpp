@@ -12,7 +12,7 @@
 void KalynaPadLastBlock(uint8_t* dest, const uint8_t* src, uint64_t bitLength, uint32_t blockWords) {
   const uint64_t blockBits = 64ull * blockWords;
   const uint32_t r = static_cast<uint32_t>(bitLength % blockBits);
-  if (r == 0) return;
+  if (r == 0 || dest == nullptr) return;
   const uint8_t* partial = src + (bitLength / blockBits) * (8ull * blockWords);
   const uint32_t whole = r / 8;
   const uint32_t extra = r % 8;

@@ -8,6 +8,7 @@
 #include "common/byte_order.h"
 #include "crypto/kalyna/gf_tables.h"
 #include "crypto/kalyna/kalyna_context.h"
+#include "crypto/kalyna/kalyna_mac.h"
 #include "tests/common/hex.h"
 #include "tests/kalyna/kalyna_fixture.h"
 
@@ -435,3 +436,39 @@ TEST(KalynaContext, CounterStartCarriesAcrossTheLowHalf) {
 }
 
 }  // namespace
+
+// The padding on its own: the partial block's bits, a 1 bit, zeros to the end
+// of the block; a whole last block or no destination writes nothing.
+TEST(KalynaContext, PadLastBlock) {
+  struct Case {
+    uint64_t bits;
+    uint32_t blockWords;
+    const char* padded;  // the destination's block afterwards, "" when untouched
+  };
+  const Case cases[] = {
+      {1, 2, "c0000000000000000000000000000000"},
+      {7, 2, "e3000000000000000000000000000000"},
+      {12, 2, "e3e80000000000000000000000000000"},
+      {64, 2, "e3e4e5e6e7e8e9ea8000000000000000"},
+      {127, 2, "e3e4e5e6e7e8e9eaebecedeeeff0f1f3"},
+      {128, 2, ""},
+      {131, 2, "f0000000000000000000000000000000"},
+      {300, 4, "03040506070800000000000000000000"
+               "00000000000000000000000000000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bits) + " bits, " + std::to_string(c.blockWords) + " words");
+    // Exactly the bytes that hold the bits: a read beyond them is a fault.
+    const std::vector<uint8_t> src = Counting((c.bits + 7) / 8, 0xE3);
+    std::vector<uint8_t> dest(8 * c.blockWords + 1, 0xCC);
+    KalynaPadLastBlock(dest.data(), src.data(), c.bits, c.blockWords);
+    EXPECT_EQ(dest.back(), 0xCC) << "written past the block";
+    dest.pop_back();
+    const std::string expected = *c.padded ? c.padded : BytesToHex(std::vector<uint8_t>(dest.size(), 0xCC));
+    EXPECT_EQ(BytesToHex(dest), expected);
+
+    std::vector<uint8_t> kept = src;
+    KalynaPadLastBlock(nullptr, kept.data(), c.bits, c.blockWords);
+    EXPECT_EQ(kept, src);
+  }
+}
