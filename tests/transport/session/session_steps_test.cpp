@@ -1,8 +1,8 @@
 // The session steps in one process against emulated tokens behind the
 // in-process PC/SC: what a reconnect does with the host's handles and with a
 // token that turns up behind another reader, what recovery leaves alone,
-// the password change's refusals, and what a new login of a joiner or of
-// recovery does.
+// the password change's refusals, what a new login of a joiner or of
+// recovery does, and how opening, closing and a password change fail.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,6 +15,8 @@
 
 #include "platform/pcsc.h"
 #include "tests/common/allocation_hook.h"
+#include "tests/common/reader_mutex_holder.h"
+#include "tests/common/token_wire_codes.h"
 #include "tests/transport/session/session_setup.h"
 #include "tools/fake-pcsc/fake_pcsc.h"
 #include "tools/token-emulator/emulated_token.h"
@@ -22,6 +24,8 @@
 #include "transport/commands/token_memory.h"
 #include "transport/commands/token_random.h"
 #include "transport/link/token_reader.h"
+#include "transport/protocol/secure_block.h"
+#include "transport/reporting/event_log_writer.h"
 #include "transport/session/password_change.h"
 #include "transport/session/session_recovery.h"
 #include "transport/session/user_session.h"
@@ -164,10 +168,10 @@ TEST_F(SessionSteps, APasswordChangeRefusedOrTooLongChangesNothing) {
 // ---- A new login: what it leaves of the caches, and what recovery answers
 // around it.
 
-constexpr uint8_t kLogin = 0x01;
-constexpr uint8_t kLoginDstu = 0x81;
-constexpr uint8_t kLogout = 0x14;
-constexpr uint8_t kReadPage = 0x0B;
+using wire::kLogin;
+using wire::kLoginDstu;
+using wire::kLogout;
+using wire::kReadPage;
 // The signing key's public key and parameters, then the agreement key's.
 constexpr uint8_t kKeyReads[] = {0x0E, 0x0F, 0x10, 0x11};
 
@@ -326,6 +330,219 @@ TEST_F(SessionSteps, ReestablishingTheSessionAnswersWhatItsLoginsAndItsEscrowGav
       EXPECT_EQ(ReadRandom(connection, bytes, sizeof bytes), kStatusSuccess);
     }
     EXPECT_EQ(CloseUserSession(connection), kStatusSuccess);
+    CloseConnection(connection);
+  }
+}
+
+// ---- How opening, closing and a password change fail ----
+
+constexpr char kNewPassword[] = "newpass1";
+using wire::kGetRandom;
+
+// The event-log entries written while a test of SessionFailures runs.
+std::vector<std::string> gEntries;
+EventLogSource* CaptureOpen(const char*) { return reinterpret_cast<EventLogSource*>(&gEntries); }
+bool CaptureReport(EventLogSource*, EventLogType, uint32_t, const char* message) {
+  gEntries.push_back(message);
+  return true;
+}
+void CaptureClose(EventLogSource*) {}
+constexpr EventLogCalls kCaptureCalls = {CaptureOpen, CaptureReport, CaptureClose};
+
+class SessionFailures : public SessionSteps {
+ protected:
+  SessionFailures() {
+    gEntries.clear();
+    SetEventLogCallsForTesting(&kCaptureCalls);
+    pcsc_.AddReader(Reader("A "), &card_);
+  }
+  ~SessionFailures() override {
+    SetEventLogCallsForTesting(nullptr);
+    SetNamedMutexWaitForTesting(kNamedMutexWaitMs);
+  }
+  std::string ReaderMutex() const {
+    char name[kReaderMutexNameSize];
+    return BuildReaderMutexName(name, Reader("A ").c_str());
+  }
+  std::string GlobalMutex() const { return std::string(kGlobalMutexName) + caseSuffix_; }
+  // Shared blocks of the case's own and a token without a session, for the
+  // cases of one table.
+  void StartCase(int number) {
+    ReleaseTransportObjects();
+    std::snprintf(caseSuffix_, sizeof caseSuffix_, "%s.%d", suffix_, number);
+    SetSharedObjectNameSuffixForTesting(caseSuffix_);
+    token_.LoseSession();
+    gEntries.clear();
+  }
+  // Every session slot, the token's own included, belongs to another token.
+  static void GiveEverySlotAway() {
+    ASSERT_TRUE(EnsureSharedMemory());
+    ASSERT_EQ(LockSharedBlocks(), kStatusSuccess);
+    for (uint32_t i = 0; i < kSharedSlotCount; ++i) SessionSlotAt(i)->serial = 0x70000000 + i;
+    UnlockSharedBlocks();
+  }
+
+  char caseSuffix_[40] = "";
+};
+
+// The token executes the change; only its reply is spoilt, so the host
+// cannot tell that the token took it. The host then keeps everything as it
+// was: the connection's session and stored password, and the escrow under
+// the old password (the old password still joins, the new one does not).
+// The token itself holds the new password: once the session has ended, a
+// login with the old one is refused and one with the new one passes.
+TEST_F(SessionFailures, APasswordChangeWhoseReplyFailsItsCheckAnswersFailure) {
+  struct Case {
+    const char* name;
+    te::FaultKind kind;
+    uint8_t value;
+  } cases[] = {{"MAC spoilt", te::FaultKind::kWrongMac, 0},
+               {"reply at level 0", te::FaultKind::kReplyLevel, kLevelNone}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TokenConnection* changer = OpenSession();
+    ASSERT_NE(changer, nullptr);
+    SessionSlot before{};
+    ASSERT_TRUE(ReadSessionSlot(token_.Serial(), &before));
+    uint8_t stored[kStoredPasswordSize];
+    std::memcpy(stored, changer->storedPassword, sizeof stored);
+    te::Fault fault;
+    fault.kind = c.kind;
+    fault.command = kChangePassword;
+    fault.value = c.value;
+    token_.InjectFault(fault);
+    EXPECT_EQ(ChangeTokenPassword(changer, kNewPassword), kStatusCorruptedRequest);
+    EXPECT_EQ(token_.CountCommand(kChangePassword), 1u);
+
+    EXPECT_EQ(changer->sessionOpen, 1u);
+    EXPECT_EQ(std::memcmp(stored, changer->storedPassword, sizeof stored), 0);
+    uint8_t sample[8];
+    EXPECT_EQ(ReadRandom(changer, sample, sizeof sample), kStatusSuccess);
+    SessionSlot after{};
+    ASSERT_TRUE(ReadSessionSlot(token_.Serial(), &after));
+    EXPECT_EQ(std::memcmp(before.wrappedSessionKey, after.wrappedSessionKey,
+                          sizeof before.wrappedSessionKey), 0);
+    TokenConnection* joiner = SetUpConnection(0);
+    ASSERT_NE(joiner, nullptr);
+    EXPECT_EQ(OpenUserSession(joiner, kNewPassword), kStatusWrongPassword);
+    EXPECT_EQ(OpenUserSession(joiner, kPassword), kStatusSuccess);
+    EXPECT_EQ(CloseUserSession(joiner), kStatusSuccess);
+    EXPECT_EQ(CloseUserSession(changer), kStatusSuccess);
+    EXPECT_FALSE(token_.SessionOpen());
+
+    const size_t loginsBefore = token_.CountCommand(kLogin);
+    EXPECT_EQ(OpenUserSession(joiner, kPassword), kStatusWrongPassword);
+    EXPECT_EQ(OpenUserSession(joiner, kNewPassword), kStatusSuccess);
+    EXPECT_EQ(token_.CountCommand(kLogin), loginsBefore + 2);
+    // The next case starts from the first password.
+    EXPECT_EQ(ChangeTokenPassword(joiner, kPassword), kStatusSuccess);
+    EXPECT_EQ(CloseUserSession(joiner), kStatusSuccess);
+    CloseConnection(joiner);
+    CloseConnection(changer);
+    token_.ClearLog();
+  }
+}
+
+// A failed open leaves the connection outside the session, and its entries
+// name the step that failed, outermost last.
+TEST_F(SessionFailures, AFailedOpenAnswersWhatStoppedItAndReportsIt) {
+  enum class Arrange { kNoFreeSlot, kReaderHeld, kJoin };
+  struct Case {
+    const char* name;
+    Arrange arrange;
+    std::vector<te::Fault> faults;  // for a join: what the token does to it
+    TokenStatus answer;
+    std::vector<std::string> entries;
+  };
+  te::Fault pingRefused;
+  pingRefused.kind = te::FaultKind::kForceStatus;
+  pingRefused.command = kGetRandom;
+  pingRefused.value = kStatusInvalidRequest;
+  te::Fault sessionLost;
+  sessionLost.kind = te::FaultKind::kLoseSession;
+  sessionLost.command = kGetRandom;
+  te::Fault loginRefused;
+  loginRefused.kind = te::FaultKind::kForceStatus;
+  loginRefused.command = kLogin;
+  loginRefused.value = kStatusWrongPassword;
+  const Case cases[] = {
+      {"no free slot", Arrange::kNoFreeSlot, {}, kStatusOutOfMemory, {kEventSessionCreateFailed}},
+      {"reader mutex held", Arrange::kReaderHeld, {}, kStatusBusy, {kEventReaderWaitFailed}},
+      {"join: ping refused", Arrange::kJoin, {pingRefused}, kStatusInvalidRequest,
+       {kEventDeviceExchangeFailed, kEventSessionCheckFailed}},
+      {"join: new login refused", Arrange::kJoin, {sessionLost, loginRefused},
+       kStatusWrongPassword, {kEventDeviceAuthFailed, kEventSessionCheckFailed}},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartCase(++number);
+    TokenConnection* owner = c.arrange == Arrange::kJoin ? OpenSession() : nullptr;
+    TokenConnection* connection = SetUpConnection(0);
+    ASSERT_NE(connection, nullptr);
+    std::unique_ptr<ReaderMutexHolder> holder;
+    if (c.arrange == Arrange::kNoFreeSlot) GiveEverySlotAway();
+    if (c.arrange == Arrange::kReaderHeld) {
+      SetNamedMutexWaitForTesting(50);
+      holder = std::make_unique<ReaderMutexHolder>(ReaderMutex());
+      ASSERT_TRUE(holder->held());
+    }
+    for (const te::Fault& fault : c.faults) token_.InjectFault(fault);
+    const size_t exchanges = token_.Log().size();
+    gEntries.clear();
+
+    EXPECT_EQ(OpenUserSession(connection, kPassword), c.answer);
+    EXPECT_EQ(gEntries, c.entries);
+    EXPECT_EQ(connection->sessionOpen, 0u);
+    if (c.arrange != Arrange::kJoin) {
+      EXPECT_EQ(token_.Log().size(), exchanges) << "nothing is sent";
+    }
+    holder.reset();
+    SetNamedMutexWaitForTesting(kNamedMutexWaitMs);
+    token_.ClearFaults();
+    CloseUserSession(owner);
+    CloseConnection(owner);
+    CloseConnection(connection);
+  }
+}
+
+bool IsZero(const uint8_t* bytes, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    if (bytes[i] != 0) return false;
+  }
+  return true;
+}
+
+// A close that cannot take a mutex leaves the slot as it is (busy), but the
+// connection forgets its share of the session all the same.
+TEST_F(SessionFailures, ACloseThatCannotTakeAMutexStillWipesTheConnection) {
+  struct Case {
+    const char* name;
+    bool global;  // the global mutex held, else the reader mutex
+  } cases[] = {{"reader mutex", false}, {"global mutex", true}};
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartCase(++number);
+    TokenConnection* connection = OpenSession();
+    ASSERT_NE(connection, nullptr);
+    ASSERT_FALSE(IsZero(connection->sessionKey, sizeof connection->sessionKey));
+    ASSERT_FALSE(IsZero(connection->storedPassword, sizeof connection->storedPassword));
+    std::memset(connection->privateArea, 0x5A, sizeof connection->privateArea);
+    SetNamedMutexWaitForTesting(50);
+    {
+      ReaderMutexHolder holder(c.global ? GlobalMutex() : ReaderMutex());
+      ASSERT_TRUE(holder.held());
+      EXPECT_EQ(CloseUserSession(connection), kStatusBusy);
+    }
+    SetNamedMutexWaitForTesting(kNamedMutexWaitMs);
+    EXPECT_TRUE(IsZero(connection->sessionKey, sizeof connection->sessionKey));
+    EXPECT_TRUE(IsZero(connection->storedPassword, sizeof connection->storedPassword));
+    EXPECT_TRUE(IsZero(connection->privateArea, sizeof connection->privateArea));
+    EXPECT_EQ(connection->sessionOpen, 0u);
+    SessionSlot slot{};
+    ASSERT_TRUE(ReadSessionSlot(token_.Serial(), &slot));
+    EXPECT_EQ(slot.sessionUsers, 1u);
     CloseConnection(connection);
   }
 }
