@@ -506,13 +506,6 @@ TEST_F(SessionFailures, AFailedOpenAnswersWhatStoppedItAndReportsIt) {
   }
 }
 
-bool IsZero(const uint8_t* bytes, size_t size) {
-  for (size_t i = 0; i < size; ++i) {
-    if (bytes[i] != 0) return false;
-  }
-  return true;
-}
-
 // A close that cannot take a mutex leaves the slot as it is (busy), but the
 // connection forgets its share of the session all the same.
 TEST_F(SessionFailures, ACloseThatCannotTakeAMutexStillWipesTheConnection) {
@@ -526,8 +519,8 @@ TEST_F(SessionFailures, ACloseThatCannotTakeAMutexStillWipesTheConnection) {
     StartCase(++number);
     TokenConnection* connection = OpenSession();
     ASSERT_NE(connection, nullptr);
-    ASSERT_FALSE(IsZero(connection->sessionKey, sizeof connection->sessionKey));
-    ASSERT_FALSE(IsZero(connection->storedPassword, sizeof connection->storedPassword));
+    ASSERT_FALSE(AllZero(connection->sessionKey, sizeof connection->sessionKey));
+    ASSERT_FALSE(AllZero(connection->storedPassword, sizeof connection->storedPassword));
     std::memset(connection->privateArea, 0x5A, sizeof connection->privateArea);
     SetNamedMutexWaitForTesting(50);
     {
@@ -536,9 +529,9 @@ TEST_F(SessionFailures, ACloseThatCannotTakeAMutexStillWipesTheConnection) {
       EXPECT_EQ(CloseUserSession(connection), kStatusBusy);
     }
     SetNamedMutexWaitForTesting(kNamedMutexWaitMs);
-    EXPECT_TRUE(IsZero(connection->sessionKey, sizeof connection->sessionKey));
-    EXPECT_TRUE(IsZero(connection->storedPassword, sizeof connection->storedPassword));
-    EXPECT_TRUE(IsZero(connection->privateArea, sizeof connection->privateArea));
+    EXPECT_TRUE(AllZero(connection->sessionKey, sizeof connection->sessionKey));
+    EXPECT_TRUE(AllZero(connection->storedPassword, sizeof connection->storedPassword));
+    EXPECT_TRUE(AllZero(connection->privateArea, sizeof connection->privateArea));
     EXPECT_EQ(connection->sessionOpen, 0u);
     SessionSlot slot{};
     ASSERT_TRUE(ReadSessionSlot(token_.Serial(), &slot));
