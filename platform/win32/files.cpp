@@ -29,9 +29,11 @@ PlatformFile* OpenPlatformFile(const char* path, PlatformFileMode mode) {
   const std::wstring wide = WidePath(path);
   if (wide.empty()) return nullptr;
   const bool reading = mode == kFileOpenForReading;
-  HANDLE file = CreateFileW(wide.c_str(), reading ? GENERIC_READ : GENERIC_WRITE,
-                            reading ? FILE_SHARE_READ : 0, nullptr,
-                            reading ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const DWORD share = reading ? FILE_SHARE_READ : 0;
+  // CREATE_NEW fails on any name that is taken, a link's included.
+  const DWORD disposition = reading ? OPEN_EXISTING : mode == kFileCreateNew ? CREATE_NEW : CREATE_ALWAYS;
+  HANDLE file = CreateFileW(wide.c_str(), reading ? GENERIC_READ : GENERIC_WRITE, share, nullptr, disposition,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   return file == INVALID_HANDLE_VALUE ? nullptr : reinterpret_cast<PlatformFile*>(file);
 }
 
