@@ -32,7 +32,16 @@ TEST_F(ParameterFiles, AWriteReplacesTheFileWhole) {
 }
 
 // Two processes write their own content to one path, many times at once;
-// after every round the file is one of the two contents, whole.
+// after every round the file is one of the two contents, whole. Windows
+// refuses a rename over a file that another rename is replacing at that
+// moment, so there one of two writes at once may fail (leaving nothing
+// behind); elsewhere every write succeeds.
+#if defined(_WIN32)
+constexpr bool kEveryWriteSucceeds = false;
+#else
+constexpr bool kEveryWriteSucceeds = true;
+#endif
+
 TEST_F(ParameterFiles, TwoProcessesWritingAtOnceLeaveOneWholeContent) {
   if (!ChildProcessesSupported()) GTEST_SKIP() << "no second process on this platform";
   const std::string path = Path("value");
@@ -45,8 +54,11 @@ TEST_F(ParameterFiles, TwoProcessesWritingAtOnceLeaveOneWholeContent) {
     std::thread alongside([&] { secondAnswer = second.Ask("write 2 40000 178 " + path, 60000); });
     const std::string firstAnswer = first.Ask("write 2 60000 161 " + path, 60000);
     alongside.join();
-    ASSERT_EQ(firstAnswer, "ok") << "round " << round;
-    ASSERT_EQ(secondAnswer, "ok") << "round " << round;
+    for (const std::string& answer : {firstAnswer, secondAnswer}) {
+      if (kEveryWriteSucceeds || answer != "failed") {
+        ASSERT_EQ(answer, "ok") << "round " << round;
+      }
+    }
     const std::vector<uint8_t> now = FileBytes(path);
     ASSERT_TRUE(now == firsts || now == seconds) << "round " << round << ": " << now.size() << " bytes";
   }
