@@ -9,6 +9,8 @@ struct PlatformFile;
 enum PlatformFileMode {
   kFileOpenForReading,  // an existing file, read only
   kFileCreateForWriting,  // created, or truncated when it exists; write only
+  kFileCreateNew,         // created only when nothing has the name yet (a link
+                          // there is neither followed nor replaced); write only
 };
 
 // Opens path (code page 1251 bytes). Answers nullptr on failure.

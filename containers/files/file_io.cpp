@@ -1,14 +1,26 @@
 #include "containers/files/file_io.h"
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "platform/files.h"
+#include "platform/process_id.h"
+#include "platform/thread_tag.h"
 
 namespace {
 
-// Appended to a path for the temporary file of a write.
-constexpr char kTemporarySuffix[] = ".vxtmp";
+// A write's temporary file is "<path>.<process id>.<thread tag>.<try>.vxtmp",
+// in the target's own folder: a name no other writer of this machine uses
+// while this one runs.
+constexpr char kTemporaryForm[] = "%s.%" PRIu32 ".%" PRIu64 ".%" PRIu32 ".vxtmp";
+// Room beyond the path: three dots, numbers of at most 10, 20 and 10 digits,
+// the suffix and the terminator.
+constexpr size_t kTemporaryRoom = 3 + 10 + 20 + 10 + sizeof(".vxtmp");
+// Names tried in turn while the one before is taken (by a file a writer that
+// died left behind, or by anything else put there).
+constexpr uint32_t kTemporaryTries = 8;
 
 bool ReadFully(PlatformFile* file, uint8_t* buffer, uint32_t size) {
   uint32_t done = 0;
@@ -20,9 +32,21 @@ bool ReadFully(PlatformFile* file, uint8_t* buffer, uint32_t size) {
   return true;
 }
 
-bool WriteAndFlush(const char* path, const uint8_t* data, uint32_t size) {
-  PlatformFile* file = OpenPlatformFile(path, kFileCreateForWriting);
-  if (file == nullptr) return false;
+// Creates a new file under the first of this writer's temporary names that
+// nothing has taken; name receives that name. A name that is taken is left
+// alone, whatever it is.
+PlatformFile* CreateTemporary(const char* path, char* name, size_t capacity) {
+  const uint32_t process = ThisProcessId();
+  const uint64_t thread = ThisThreadTag();
+  for (uint32_t attempt = 0; attempt < kTemporaryTries; ++attempt) {
+    std::snprintf(name, capacity, kTemporaryForm, path, process, thread, attempt);
+    PlatformFile* file = OpenPlatformFile(name, kFileCreateNew);
+    if (file != nullptr) return file;
+  }
+  return nullptr;
+}
+
+bool WriteAndFlush(PlatformFile* file, const uint8_t* data, uint32_t size) {
   const bool written = WritePlatformFile(file, data, size) && FlushPlatformFile(file);
   ClosePlatformFile(file);
   return written;
@@ -55,13 +79,15 @@ bool ReadExact(const char* path, uint8_t* buffer, uint32_t size) {
 
 bool WriteAll(const char* path, const uint8_t* data, uint32_t size) {
   if (path == nullptr || *path == '\0' || (data == nullptr && size != 0)) return false;
-  const size_t pathLength = std::strlen(path);
-  char* temporary = new (std::nothrow) char[pathLength + sizeof(kTemporarySuffix)];
+  const size_t capacity = std::strlen(path) + kTemporaryRoom;
+  char* temporary = new (std::nothrow) char[capacity];
   if (temporary == nullptr) return false;
-  std::memcpy(temporary, path, pathLength);
-  std::memcpy(temporary + pathLength, kTemporarySuffix, sizeof(kTemporarySuffix));
-  const bool written = WriteAndFlush(temporary, data, size) && ReplacePlatformFile(temporary, path);
-  if (!written) DeletePlatformFile(temporary);
+  bool written = false;
+  PlatformFile* file = CreateTemporary(path, temporary, capacity);
+  if (file != nullptr) {
+    written = WriteAndFlush(file, data, size) && ReplacePlatformFile(temporary, path);
+    if (!written) DeletePlatformFile(temporary);  // this writer's own file only
+  }
   delete[] temporary;
   return written;
 }

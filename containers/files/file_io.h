@@ -22,7 +22,10 @@ inline bool ReadUpTo(const char* path, uint8_t* buffer, uint32_t capacity, uint3
   return ReadWhole(path, buffer, capacity, size) == kFileRead;
 }
 
-// Makes data the file's whole content: writes a temporary file beside it,
-// flushes it and renames it over path. On any failure the temporary file is
-// deleted and a file that was at path before is left as it was.
+// Makes data the file's whole content: creates a temporary file beside it,
+// exclusively and under a name of this writer's own (a file or link already
+// at that name is neither opened nor removed), writes and flushes it and
+// renames it over path. Two writers at once leave one's content whole. On
+// any failure the temporary file is deleted and a file that was at path
+// before is left as it was.
 bool WriteAll(const char* path, const uint8_t* data, uint32_t size);

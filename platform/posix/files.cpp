@@ -15,6 +15,19 @@ struct PlatformFile {
   int fd;
 };
 
+namespace {
+
+int OpenFlags(PlatformFileMode mode) {
+  switch (mode) {
+    case kFileOpenForReading: return O_RDONLY;
+    case kFileCreateForWriting: return O_WRONLY | O_CREAT | O_TRUNC;
+    case kFileCreateNew: return O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+  }
+  return O_RDONLY;
+}
+
+}  // namespace
+
 PlatformFile* OpenPlatformFile(const char* path, PlatformFileMode mode) {
   if (path == nullptr || *path == '\0') return nullptr;
   std::string utf8;
@@ -23,8 +36,7 @@ PlatformFile* OpenPlatformFile(const char* path, PlatformFileMode mode) {
   } catch (...) {  // out of memory
     return nullptr;
   }
-  const int flags = mode == kFileOpenForReading ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC;
-  const int fd = open(utf8.c_str(), flags | O_CLOEXEC, 0666);
+  const int fd = open(utf8.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
   PlatformFile* file = new (std::nothrow) PlatformFile{fd};
   if (file == nullptr) close(fd);

@@ -29,9 +29,14 @@ PlatformFile* OpenPlatformFile(const char* path, PlatformFileMode mode) {
   const std::wstring wide = WidePath(path);
   if (wide.empty()) return nullptr;
   const bool reading = mode == kFileOpenForReading;
-  HANDLE file = CreateFileW(wide.c_str(), reading ? GENERIC_READ : GENERIC_WRITE,
-                            reading ? FILE_SHARE_READ : 0, nullptr,
-                            reading ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // A read shares the file with other readers, not with writers: two
+  // processes may read one parameter file at once, and a write over a file
+  // that is being read fails.
+  const DWORD share = reading ? FILE_SHARE_READ : 0;
+  // CREATE_NEW fails on any name that is taken, a link's included.
+  const DWORD disposition = reading ? OPEN_EXISTING : mode == kFileCreateNew ? CREATE_NEW : CREATE_ALWAYS;
+  HANDLE file = CreateFileW(wide.c_str(), reading ? GENERIC_READ : GENERIC_WRITE, share, nullptr, disposition,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   return file == INVALID_HANDLE_VALUE ? nullptr : reinterpret_cast<PlatformFile*>(file);
 }
 

@@ -1,4 +1,5 @@
-// A platform_helper process driven over its standard input and output.
+// A helper process (platform_helper, or another test's own) driven over its
+// standard input and output.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,9 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
-  // Starts the helper program. Answers false when it cannot be started.
-  bool Start();
+  // Starts the helper program: its path, or on Windows its file name (it lies
+  // beside the test program). Answers false when it cannot be started.
+  bool Start(const char* program);
 
   // Sends one command line and answers the reply line, or "" when none
   // came within timeoutMs (or the process ended).

@@ -46,7 +46,7 @@ ChildProcess::~ChildProcess() {
   delete handles_;
 }
 
-bool ChildProcess::Start() {
+bool ChildProcess::Start(const char* program) {
   signal(SIGPIPE, SIG_IGN);  // a helper that died must not take the test with it
   int in[2];
   int out[2];
@@ -60,8 +60,7 @@ bool ChildProcess::Start() {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  char program[] = VX_PLATFORM_HELPER;
-  char* argv[] = {program, nullptr};
+  char* argv[] = {const_cast<char*>(program), nullptr};
   pid_t pid = -1;
   const int rc = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);

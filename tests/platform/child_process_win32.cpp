@@ -17,13 +17,13 @@ void CloseIfOpen(HANDLE* handle) {
 }
 
 // The helper program lies beside the test program.
-std::string HelperPath() {
+std::string HelperPath(const char* program) {
   char path[MAX_PATH];
   const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return "";
   std::string folder(path, length);
   folder.erase(folder.find_last_of("\\/") + 1);
-  return folder + VX_PLATFORM_HELPER_NAME;
+  return folder + program;
 }
 
 }  // namespace
@@ -39,7 +39,7 @@ ChildProcess::~ChildProcess() {
   delete handles_;
 }
 
-bool ChildProcess::Start() {
+bool ChildProcess::Start(const char* program) {
   SECURITY_ATTRIBUTES inheritable = {sizeof(inheritable), nullptr, TRUE};
   HANDLE childIn = nullptr;
   HANDLE childOut = nullptr;
@@ -55,7 +55,7 @@ bool ChildProcess::Start() {
     startup.hStdInput = childIn;
     startup.hStdOutput = childOut;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    std::string path = HelperPath();
+    std::string path = HelperPath(program);
     std::string commandLine = "\"" + path + "\"";
     PROCESS_INFORMATION info = {};
     ok = !path.empty() && CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,

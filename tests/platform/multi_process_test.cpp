@@ -20,7 +20,7 @@ class MultiProcess : public ::testing::Test {
 
   // Starts a helper and opens the named object in it.
   static void StartWith(ChildProcess* child, const std::string& openCommand) {
-    ASSERT_TRUE(child->Start());
+    ASSERT_TRUE(child->Start(VX_PLATFORM_HELPER));
     ASSERT_EQ(child->Ask(openCommand), "ok");
   }
 };

@@ -1,0 +1,5 @@
+#include "platform/process_id.h"
+
+#include <windows.h>
+
+uint32_t ThisProcessId() { return static_cast<uint32_t>(GetCurrentProcessId()); }
