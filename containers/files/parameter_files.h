@@ -1,7 +1,7 @@
 // The parameter files: each operation reads or writes one file form and
-// answers 1 for success, 0 for failure. Paths are code page 1251 bytes, and
-// every path is converted from code page 1251 to the system's file names,
-// the text forms' and the DKE binary's as well as the others'.
+// answers 1 for success, 0 for failure. Paths are code page 1251 bytes;
+// every path, the text forms' and the binary table's included, is converted
+// from code page 1251 to the system's file names before it is opened.
 //
 // Every operation that takes a host answers 0 at once, before any file is
 // touched, when host is nullptr. While the host's file protection is on
