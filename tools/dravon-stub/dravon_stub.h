@@ -46,9 +46,15 @@ typedef void(DRAVON_CALL* DravonStubResetFunction)(uint32_t failAt);
 inline constexpr char kDravonStubResetName[] = "DravonStubReset";
 
 // The log of calls since the reset, one "Object.Operation" a line; copies
-// what fits (terminated) and answers the full length.
+// what fits (terminated) and answers the full length. The log is kept to
+// kDravonStubCallLogLimit bytes: a call that would pass the limit and the
+// calls after it until the next reset are not logged, and the log ends with
+// the line kDravonStubCallLogFull instead (a long run that never resets,
+// such as a fuzzer's, stays within that).
 typedef uint32_t(DRAVON_CALL* DravonStubCallLogFunction)(char* out, uint32_t size);
 inline constexpr char kDravonStubCallLogName[] = "DravonStubCallLog";
+inline constexpr uint32_t kDravonStubCallLogLimit = 1u << 20;
+inline constexpr char kDravonStubCallLogFull[] = "(log full)\n";
 
 // Deliberate misbehaviour, to test what callers check.
 enum : uint32_t {

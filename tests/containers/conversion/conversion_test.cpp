@@ -301,6 +301,35 @@ TEST_F(ConversionTest, TheOptionTravels) {
   EXPECT_TRUE(Contains(Describe(Expand(compact)), "option 77\n"));
 }
 
+// However many calls come without a reset (a fuzzer's run of millions),
+// the log stays within its limit and says that it is full; counting goes
+// on, and a reset starts the log again.
+TEST_F(ConversionTest, TheCallLogStaysWithinItsLimit) {
+  const std::string pair = "Interface.AllocateBuffer\nInterface.FreeBuffer (not failable)\n";
+  const uint32_t pairs = kDravonStubCallLogLimit / static_cast<uint32_t>(pair.size()) + 100;
+  const auto allocateAndFree = [&](uint32_t times) {
+    for (uint32_t i = 0; i < times; ++i) {
+      DravonBlob blob = {};
+      ASSERT_EQ(DravonAllocateBuffer(stub_.library(), &blob, 1), kDravonOk);
+      DravonFreeBuffer(stub_.library(), &blob);
+    }
+  };
+  allocateAndFree(pairs);
+  const std::string log = stub_.CallLog();
+  EXPECT_LE(log.size(), kDravonStubCallLogLimit);
+  ASSERT_TRUE(log.ends_with(std::string("\n") + kDravonStubCallLogFull)) << log.substr(log.size() - 100);
+  // Whole lines up to the limit, then the closing line.
+  const std::string logged = log.substr(0, log.size() - std::strlen(kDravonStubCallLogFull));
+  std::string expected;
+  while (expected.size() < logged.size()) expected += pair;
+  EXPECT_EQ(logged, expected.substr(0, logged.size()));
+  EXPECT_GT(logged.size(), kDravonStubCallLogLimit - pair.size());
+  EXPECT_EQ(stub_.Status().calls, pairs);
+  stub_.Reset();
+  allocateAndFree(1);
+  EXPECT_EQ(stub_.CallLog(), pair);
+}
+
 TEST_F(ConversionTest, WhatTheLibraryHandsOutIsChecked) {
   const std::vector<uint8_t> full = Build(Spec({Key(StandardCurveParams(0))}));
   KeySpec named = Key(ParamSpec{ParamSpec::kNamed, {}, {}, 0, kNamedCurve571Oid, {}, std::nullopt});
