@@ -62,6 +62,7 @@ enum : uint32_t {
   kStubUnterminatedOid = 2,      // GetNamed fills all 260 bytes without a terminator
   kStubReferenceWithoutFlag = 4, // an entry's GetKey hands out a reference with flag 0
   kStubSkipsDKE = 8,             // GetExplicit, GetNamed and FetchDKE leave the DKE unwritten
+  kStubValueAfterKeysOpened = 16,  // GetContainerValue gives 0 until a key of the decoded container opens
 };
 typedef void(DRAVON_CALL* DravonStubMisbehaveFunction)(uint32_t flags);
 inline constexpr char kDravonStubMisbehaveName[] = "DravonStubMisbehave";

@@ -297,8 +297,16 @@ TEST_F(ConversionTest, OptionZeroMakesNoOptionCalls) {
 TEST_F(ConversionTest, TheOptionTravels) {
   ContainerSpec spec = Spec({Key(StandardCurveParams(0))});
   spec.option = 77;
-  const std::vector<uint8_t> compact = Compact(Build(spec));
-  EXPECT_TRUE(Contains(Describe(Expand(compact)), "option 77\n"));
+  const std::vector<uint8_t> full = Build(spec);
+  // Also from a library that reports the option only once the keys are
+  // opened: the conversion asks for it again then.
+  for (const uint32_t flags : {0u, uint32_t{kStubValueAfterKeysOpened}}) {
+    SCOPED_TRACE(flags);
+    stub_.Misbehave(flags);
+    const std::vector<uint8_t> expanded = Expand(Compact(full));
+    stub_.Misbehave(0);
+    EXPECT_TRUE(Contains(Describe(expanded), "option 77\n"));
+  }
 }
 
 // However many calls come without a reset (a fuzzer's run of millions),
