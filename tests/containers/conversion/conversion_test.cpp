@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 
 #include "containers/container_password.h"
 #include "containers/parameters/builtin_parameter_blob.h"
@@ -11,6 +12,19 @@
 namespace {
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The number the fault injection gives the first call of that name in the
+// log (calls that cannot fail are not counted), or 0 when there is none.
+uint32_t CallNumber(const std::string& log, const std::string& name) {
+  std::istringstream lines(log);
+  uint32_t number = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.ends_with(" (not failable)")) continue;
+    ++number;
+    if (line == name) return number;
+  }
+  return 0;
+}
 
 ParamSpec Named571() {
   ParamSpec spec;
@@ -273,6 +287,28 @@ TEST_F(ConversionTest, IsCompactScansEveryEntryUpToTheCount) {
   EXPECT_EQ(media_.IsCompactContainer(bytes.data(), static_cast<uint32_t>(bytes.size())), 1);
   const uint8_t garbage[] = {'D', 'R', 'V', 'C', 1, 0};
   EXPECT_EQ(media_.IsCompactContainer(garbage, sizeof(garbage)), 0);
+
+  // The first entry's call failed; the marker is on the second.
+  stub_.Reset();
+  ASSERT_EQ(media_.IsCompactContainer(bytes.data(), static_cast<uint32_t>(bytes.size())), 1);
+  const std::string log = stub_.CallLog();
+  const struct {
+    const char* name;
+    const char* failed;
+    int answer;
+  } cases[] = {
+      {"an entry that cannot be fetched is passed over", "Container.GetEntry", 1},
+      {"an entry that refuses the attribute view ends the scan", "Entry.QueryInterface", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t failAt = CallNumber(log, c.failed);
+    ASSERT_NE(failAt, 0u);
+    stub_.Reset(failAt);
+    EXPECT_EQ(media_.IsCompactContainer(bytes.data(), static_cast<uint32_t>(bytes.size())), c.answer);
+    stub_.Reset();
+    ExpectNothingLeft();
+  }
 }
 
 TEST_F(ConversionTest, WithoutTheInterfaceNothingConverts) {
