@@ -71,6 +71,9 @@ DravonRef VTokNerit1CPKI::OpenContainerKey(Conversion& c, DravonObject* lockedKe
       if (DravonOpenWithPassword(lockedKey, kContainerPassword, opened.Out()) != kDravonOk || !opened) {
         return DravonRef();
       }
+      // A key opened with the container password switches the password for
+      // this one conversion only: its later keys, attributes and protection
+      // use it; the stored password stays as it was.
       c.password = kContainerPassword;
     }
   }

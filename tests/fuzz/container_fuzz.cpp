@@ -2,7 +2,7 @@
 // and for ExpandContainer over what it decodes. The stand-in's sources are
 // compiled in, so the sanitizers see both sides. The first byte picks the
 // path; the rest is the container. After every input no object and no
-// buffer may be left.
+// buffer may be left. The stand-in's call log is emptied before each input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +13,7 @@
 
 extern "C" int DRAVON_CALL PKIGetInterface(DravonInterface** out);
 extern "C" void DRAVON_CALL DravonStubStatus(struct DravonStubStatus* status);
+extern "C" void DRAVON_CALL DravonStubReset(uint32_t failAt);
 
 namespace {
 
@@ -54,6 +55,8 @@ void Walk(DravonInterface* library, const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   DravonInterface* library = Library();
+  // Each input starts from an empty call log and count, as a test does.
+  DravonStubReset(0);
   const uint8_t* container = data + 1;
   const uint32_t containerSize = static_cast<uint32_t>(size - 1);
   if (data[0] % 2 == 0) {

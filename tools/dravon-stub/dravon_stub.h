@@ -46,9 +46,15 @@ typedef void(DRAVON_CALL* DravonStubResetFunction)(uint32_t failAt);
 inline constexpr char kDravonStubResetName[] = "DravonStubReset";
 
 // The log of calls since the reset, one "Object.Operation" a line; copies
-// what fits (terminated) and answers the full length.
+// what fits (terminated) and answers the full length. The log is kept to
+// kDravonStubCallLogLimit bytes: a call that would pass the limit and the
+// calls after it until the next reset are not logged, and the log ends with
+// the line kDravonStubCallLogFull instead (a long run that never resets,
+// such as a fuzzer's, stays within that).
 typedef uint32_t(DRAVON_CALL* DravonStubCallLogFunction)(char* out, uint32_t size);
 inline constexpr char kDravonStubCallLogName[] = "DravonStubCallLog";
+inline constexpr uint32_t kDravonStubCallLogLimit = 1u << 20;
+inline constexpr char kDravonStubCallLogFull[] = "(log full)\n";
 
 // Deliberate misbehaviour, to test what callers check.
 enum : uint32_t {
@@ -56,6 +62,7 @@ enum : uint32_t {
   kStubUnterminatedOid = 2,      // GetNamed fills all 260 bytes without a terminator
   kStubReferenceWithoutFlag = 4, // an entry's GetKey hands out a reference with flag 0
   kStubSkipsDKE = 8,             // GetExplicit, GetNamed and FetchDKE leave the DKE unwritten
+  kStubValueAfterKeysOpened = 16,  // GetContainerValue gives 0 until a key of the decoded container opens
 };
 typedef void(DRAVON_CALL* DravonStubMisbehaveFunction)(uint32_t flags);
 inline constexpr char kDravonStubMisbehaveName[] = "DravonStubMisbehave";

@@ -3,17 +3,23 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tools/dravon-stub/stub_model.h"
 #include "tools/dravon-stub/stub_runtime.h"
 
+// How many keys of one decoded container have been opened; shared by the
+// container and the entries and locked keys it handed out.
+using OpenedKeys = std::shared_ptr<uint32_t>;
+
 struct ContainerNode : Node {
   static constexpr NodeKind kKind = NodeKind::kContainer;
   ContainerNode() : Node(kKind) {}
   Container decoded;
   bool hasDecoded = false;
+  OpenedKeys opened;
   std::vector<Entry> lists;
   uint32_t option = 0;
   bool protect = false;
@@ -24,12 +30,14 @@ struct EntryNode : Node {
   static constexpr NodeKind kKind = NodeKind::kEntry;
   EntryNode() : Node(kKind) {}
   Entry entry;
+  OpenedKeys opened;
 };
 
 struct LockedKeyNode : Node {
   static constexpr NodeKind kKind = NodeKind::kLockedKey;
   LockedKeyNode() : Node(kKind) {}
   LockedKey key;
+  OpenedKeys opened;
 };
 
 struct ReferenceNode : Node {

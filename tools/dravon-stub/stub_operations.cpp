@@ -1,6 +1,7 @@
 // The operations of every object of the stand-in, at their positions.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "containers/parameters/standard_curves.h"
 #include "containers/parameters/standard_dke.h"
@@ -62,6 +63,7 @@ int DRAVON_CALL Decode(DravonObject* self, const DravonBlob* in) {
   if (int answer = DecodeContainer(in->data, in->size, &decoded); answer != 0) return answer;
   c->decoded = std::move(decoded);
   c->hasDecoded = true;
+  c->opened = std::make_shared<uint32_t>(0);
   return 0;
 }
 
@@ -83,6 +85,7 @@ int DRAVON_CALL GetEntry(DravonObject* self, uint32_t index, DravonObject** out)
   if (index >= c->decoded.entries.size()) return kFailed;
   EntryNode* entry = new EntryNode;
   entry->entry = c->decoded.entries[index];
+  entry->opened = c->opened;
   *out = Publish(entry, &Tables().entry);
   return 0;
 }
@@ -142,7 +145,8 @@ int DRAVON_CALL GetContainerValue(DravonObject* self, uint32_t* value) {
   ContainerNode* c = As<ContainerNode>(self);
   if (value == nullptr) return kBadArgument;
   if (!c->hasDecoded) return kNotReady;
-  *value = ContainerValue(c->decoded);
+  const bool hidden = (Misbehaviour() & kStubValueAfterKeysOpened) != 0 && *c->opened == 0;
+  *value = hidden ? 0 : ContainerValue(c->decoded);
   return 0;
 }
 
@@ -212,6 +216,7 @@ int DRAVON_CALL EntryGetKey(DravonObject* self, uint32_t index, DravonObject** k
   const EntryKey& k = e->entry.keys[index];
   LockedKeyNode* locked = new LockedKeyNode;
   locked->key = k.key;
+  locked->opened = e->opened;
   *key = Publish(locked, &Tables().lockedKey);
   *hasReference = k.hasReference ? 1 : 0;
   if (k.hasReference) {
@@ -238,6 +243,7 @@ int OpenLocked(DravonObject* self, uint8_t method, const char* password, DravonO
   LockedKeyNode* locked = As<LockedKeyNode>(self);
   KeyModel key;
   if (locked->key.method != method || !OpenKey(locked->key, password, &key)) return kWrongPassword;
+  if (locked->opened) ++*locked->opened;
   *opened = NewPrivKey(key);
   std::fill(key.bytes.begin(), key.bytes.end(), 0);
   return 0;

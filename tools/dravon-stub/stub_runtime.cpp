@@ -21,9 +21,25 @@ struct Calls {
   uint32_t count = 0;
   uint32_t failAt = 0;
   std::string log;
+  bool logFull = false;
   std::map<uint8_t*, uint32_t> buffers;
   uint32_t foreignFrees = 0;
 };
+
+// Appends one line while it fits in the limit, with room left for the
+// closing line; after the first that does not, only that closing line.
+void Log(Calls* calls, const char* name, const char* ending) {
+  if (calls->logFull) return;
+  const size_t room = kDravonStubCallLogLimit - (sizeof(kDravonStubCallLogFull) - 1);
+  const size_t length = std::strlen(name) + std::strlen(ending);
+  if (calls->log.size() + length > room) {
+    calls->log += kDravonStubCallLogFull;
+    calls->logFull = true;
+    return;
+  }
+  calls->log += name;
+  calls->log += ending;
+}
 
 Calls& TheCalls() {
   static Calls* calls = new Calls;  // outlives every caller, never destroyed
@@ -97,16 +113,14 @@ int DRAVON_CALL ReleaseNode(DravonObject* object) {
 bool CallFails(const char* name) {
   Calls& calls = TheCalls();
   std::lock_guard<std::mutex> hold(calls.lock);
-  calls.log += name;
-  calls.log += '\n';
+  Log(&calls, name, "\n");
   return ++calls.count == calls.failAt;
 }
 
 void NoteCall(const char* name) {
   Calls& calls = TheCalls();
   std::lock_guard<std::mutex> hold(calls.lock);
-  calls.log += name;
-  calls.log += " (not failable)\n";
+  Log(&calls, name, " (not failable)\n");
 }
 
 uint8_t* NewBuffer(uint32_t size) {
@@ -159,6 +173,7 @@ void ResetCalls(uint32_t failAt) {
   calls.count = 0;
   calls.failAt = failAt;
   calls.log.clear();
+  calls.logFull = false;
 }
 
 uint32_t CopyCallLog(char* out, uint32_t size) {

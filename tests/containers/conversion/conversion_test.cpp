@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 
 #include "containers/container_password.h"
 #include "containers/parameters/builtin_parameter_blob.h"
@@ -11,6 +12,19 @@
 namespace {
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The number the fault injection gives the first call of that name in the
+// log (calls that cannot fail are not counted), or 0 when there is none.
+uint32_t CallNumber(const std::string& log, const std::string& name) {
+  std::istringstream lines(log);
+  uint32_t number = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.ends_with(" (not failable)")) continue;
+    ++number;
+    if (line == name) return number;
+  }
+  return 0;
+}
 
 ParamSpec Named571() {
   ParamSpec spec;
@@ -273,6 +287,28 @@ TEST_F(ConversionTest, IsCompactScansEveryEntryUpToTheCount) {
   EXPECT_EQ(media_.IsCompactContainer(bytes.data(), static_cast<uint32_t>(bytes.size())), 1);
   const uint8_t garbage[] = {'D', 'R', 'V', 'C', 1, 0};
   EXPECT_EQ(media_.IsCompactContainer(garbage, sizeof(garbage)), 0);
+
+  // The first entry's call failed; the marker is on the second.
+  stub_.Reset();
+  ASSERT_EQ(media_.IsCompactContainer(bytes.data(), static_cast<uint32_t>(bytes.size())), 1);
+  const std::string log = stub_.CallLog();
+  const struct {
+    const char* name;
+    const char* failed;
+    int answer;
+  } cases[] = {
+      {"an entry that cannot be fetched is passed over", "Container.GetEntry", 1},
+      {"an entry that refuses the attribute view ends the scan", "Entry.QueryInterface", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t failAt = CallNumber(log, c.failed);
+    ASSERT_NE(failAt, 0u);
+    stub_.Reset(failAt);
+    EXPECT_EQ(media_.IsCompactContainer(bytes.data(), static_cast<uint32_t>(bytes.size())), c.answer);
+    stub_.Reset();
+    ExpectNothingLeft();
+  }
 }
 
 TEST_F(ConversionTest, WithoutTheInterfaceNothingConverts) {
@@ -297,8 +333,45 @@ TEST_F(ConversionTest, OptionZeroMakesNoOptionCalls) {
 TEST_F(ConversionTest, TheOptionTravels) {
   ContainerSpec spec = Spec({Key(StandardCurveParams(0))});
   spec.option = 77;
-  const std::vector<uint8_t> compact = Compact(Build(spec));
-  EXPECT_TRUE(Contains(Describe(Expand(compact)), "option 77\n"));
+  const std::vector<uint8_t> full = Build(spec);
+  // Also from a library that reports the option only once the keys are
+  // opened: the conversion asks for it again then.
+  for (const uint32_t flags : {0u, uint32_t{kStubValueAfterKeysOpened}}) {
+    SCOPED_TRACE(flags);
+    stub_.Misbehave(flags);
+    const std::vector<uint8_t> expanded = Expand(Compact(full));
+    stub_.Misbehave(0);
+    EXPECT_TRUE(Contains(Describe(expanded), "option 77\n"));
+  }
+}
+
+// However many calls come without a reset (a fuzzer's run of millions),
+// the log stays within its limit and says that it is full; counting goes
+// on, and a reset starts the log again.
+TEST_F(ConversionTest, TheCallLogStaysWithinItsLimit) {
+  const std::string pair = "Interface.AllocateBuffer\nInterface.FreeBuffer (not failable)\n";
+  const uint32_t pairs = kDravonStubCallLogLimit / static_cast<uint32_t>(pair.size()) + 100;
+  const auto allocateAndFree = [&](uint32_t times) {
+    for (uint32_t i = 0; i < times; ++i) {
+      DravonBlob blob = {};
+      ASSERT_EQ(DravonAllocateBuffer(stub_.library(), &blob, 1), kDravonOk);
+      DravonFreeBuffer(stub_.library(), &blob);
+    }
+  };
+  allocateAndFree(pairs);
+  const std::string log = stub_.CallLog();
+  EXPECT_LE(log.size(), kDravonStubCallLogLimit);
+  ASSERT_TRUE(log.ends_with(std::string("\n") + kDravonStubCallLogFull)) << log.substr(log.size() - 100);
+  // Whole lines up to the limit, then the closing line.
+  const std::string logged = log.substr(0, log.size() - std::strlen(kDravonStubCallLogFull));
+  std::string expected;
+  while (expected.size() < logged.size()) expected += pair;
+  EXPECT_EQ(logged, expected.substr(0, logged.size()));
+  EXPECT_GT(logged.size(), kDravonStubCallLogLimit - pair.size());
+  EXPECT_EQ(stub_.Status().calls, pairs);
+  stub_.Reset();
+  allocateAndFree(1);
+  EXPECT_EQ(stub_.CallLog(), pair);
 }
 
 TEST_F(ConversionTest, WhatTheLibraryHandsOutIsChecked) {
