@@ -8,6 +8,7 @@
 namespace {
 
 std::atomic<bool> gGlobalNamesFail{false};
+std::atomic<bool> gGlobalViewsFail{false};
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 // Room for "vtn.<uid>.<kind>." ahead of the name and "~<16 hex>" behind it.
@@ -61,3 +62,9 @@ bool ObjectNameRefusedForTesting(const char* name) {
 }
 
 void SetGlobalNamesFailForTesting(bool fail) { gGlobalNamesFail.store(fail, std::memory_order_relaxed); }
+
+bool ObjectViewRefusedForTesting(const char* name) {
+  return gGlobalViewsFail.load(std::memory_order_relaxed) && IsGlobalObjectName(name);
+}
+
+void SetGlobalViewsFailForTesting(bool fail) { gGlobalViewsFail.store(fail, std::memory_order_relaxed); }

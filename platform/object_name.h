@@ -25,3 +25,7 @@ bool IsGlobalObjectName(const char* name);
 // Whether an object of that name must fail to open (the test seam of
 // shared_section.h is set and the name is a global one).
 bool ObjectNameRefusedForTesting(const char* name);
+
+// Whether a section of that name, once opened, must fail to map (the second
+// test seam of shared_section.h is set and the name is a global one).
+bool ObjectViewRefusedForTesting(const char* name);

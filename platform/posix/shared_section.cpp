@@ -69,33 +69,52 @@ bool BecomeHolder(int fd, uint32_t size) {
          st.st_size >= static_cast<off_t>(size);
 }
 
+// Opens or creates the object's file and becomes one of its holders: -1 when
+// the object cannot be had (the same for every process of the user: a file
+// that is not private, a short one, a creation lock not given in time).
+int OpenHolderFile(const std::string& path, uint32_t size) {
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  if (!ObjectFileIsPrivate(fd) || fchmod(fd, 0600) != 0 || !TakeCreationLock(fd)) {
+    close(fd);
+    return -1;
+  }
+  const bool holder = BecomeHolder(fd, size);
+  SetLock(fd, kCreationByte, F_UNLCK);
+  if (holder) return fd;
+  close(fd);
+  return -1;
+}
+
+SharedSection* Answer(SharedSection* section, SharedSectionOpen how, SharedSectionOpen* result) {
+  if (result != nullptr) *result = how;
+  return section;
+}
+
 }  // namespace
 
-SharedSection* OpenSharedSection(const char* name, uint32_t size) {
+SharedSection* OpenSharedSection(const char* name, uint32_t size, SharedSectionOpen* result) {
   if (name == nullptr || *name == '\0' || size == 0 || ObjectNameRefusedForTesting(name)) {
-    return nullptr;
+    return Answer(nullptr, kSectionNotOpened, result);
   }
   std::string path;
   try {
     path = ObjectFilePath(kNamedSectionObject, name);
-  } catch (...) {  // out of memory
-    return nullptr;
+  } catch (...) {  // out of memory: this process's own failure
+    return Answer(nullptr, kSectionNotMapped, result);
   }
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return nullptr;
-  if (!ObjectFileIsPrivate(fd) || fchmod(fd, 0600) != 0 || !TakeCreationLock(fd)) {
-    close(fd);
-    return nullptr;
-  }
-  const bool holder = BecomeHolder(fd, size);
-  SetLock(fd, kCreationByte, F_UNLCK);
-  void* view = holder ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
+  const int fd = OpenHolderFile(path, size);
+  if (fd < 0) return Answer(nullptr, kSectionNotOpened, result);
+  void* view = ObjectViewRefusedForTesting(name)
+                   ? MAP_FAILED
+                   : mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   SharedSection* section = view == MAP_FAILED ? nullptr : new (std::nothrow) SharedSection{fd, view, size};
   if (section == nullptr) {
     if (view != MAP_FAILED) munmap(view, size);
     close(fd);  // gives up the holder lock with the file
+    return Answer(nullptr, kSectionNotMapped, result);
   }
-  return section;
+  return Answer(section, kSectionOpened, result);
 }
 
 void* SharedSectionView(SharedSection* section) { return section == nullptr ? nullptr : section->view; }

@@ -31,22 +31,40 @@ HANDLE OpenOrCreateMapping(const char* name, uint32_t size) {
   return nullptr;
 }
 
+SharedSection* Answer(SharedSection* section, SharedSectionOpen how, SharedSectionOpen* result) {
+  if (result != nullptr) *result = how;
+  return section;
+}
+
+// A view larger than the section is refused as access denied: the section is
+// short, for every process alike. Any other failure is this process's own
+// (its address space has no room for the view).
+SharedSectionOpen ViewFailure(DWORD error) {
+  return error == ERROR_ACCESS_DENIED ? kSectionNotOpened : kSectionNotMapped;
+}
+
 }  // namespace
 
-SharedSection* OpenSharedSection(const char* name, uint32_t size) {
+SharedSection* OpenSharedSection(const char* name, uint32_t size, SharedSectionOpen* result) {
   if (name == nullptr || *name == '\0' || size == 0 || ObjectNameRefusedForTesting(name)) {
-    return nullptr;
+    return Answer(nullptr, kSectionNotOpened, result);
   }
   HANDLE mapping = OpenOrCreateMapping(name, size);
-  if (mapping == nullptr) return nullptr;
-  // Fails for an existing section smaller than size.
-  void* view = MapViewOfFile(mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, size);
+  if (mapping == nullptr) return Answer(nullptr, kSectionNotOpened, result);
+  void* view = nullptr;
+  if (ObjectViewRefusedForTesting(name)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  } else {
+    view = MapViewOfFile(mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, size);
+  }
+  const SharedSectionOpen failure = view == nullptr ? ViewFailure(GetLastError()) : kSectionNotMapped;
   SharedSection* section = view == nullptr ? nullptr : new (std::nothrow) SharedSection{mapping, view};
   if (section == nullptr) {
     if (view != nullptr) UnmapViewOfFile(view);
     CloseHandle(mapping);
+    return Answer(nullptr, failure, result);
   }
-  return section;
+  return Answer(section, kSectionOpened, result);
 }
 
 void* SharedSectionView(SharedSection* section) { return section == nullptr ? nullptr : section->view; }

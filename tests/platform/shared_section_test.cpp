@@ -74,7 +74,10 @@ TEST(SharedSection, ExistingSectionSmallerThanAskedIsRefused) {
   SharedSection* section = OpenSharedSection(name.c_str(), 83456);
   ASSERT_NE(section, nullptr);
   Bytes(section)[100] = 0x5A;
-  EXPECT_EQ(OpenSharedSection(name.c_str(), 2 * 83456), nullptr);
+  // Short for every opener alike: not opened (rather than not mapped here).
+  SharedSectionOpen result = kSectionOpened;
+  EXPECT_EQ(OpenSharedSection(name.c_str(), 2 * 83456, &result), nullptr);
+  EXPECT_EQ(result, kSectionNotOpened);
   SharedSection* smaller = OpenSharedSection(name.c_str(), 4096);
   ASSERT_NE(smaller, nullptr);
   EXPECT_EQ(Bytes(smaller)[100], 0x5A);
@@ -94,16 +97,32 @@ TEST(SharedSection, GlobalAndLocalNamesAreDistinctAndTheSeamFailsGlobalOnly) {
   EXPECT_EQ(Bytes(local)[0], 0);
 
   SetGlobalNamesFailForTesting(true);
-  SharedSection* refusedSection = OpenSharedSection(globalName.c_str(), 4096);
+  SharedSectionOpen refusedResult = kSectionOpened;
+  SharedSection* refusedSection = OpenSharedSection(globalName.c_str(), 4096, &refusedResult);
   // Mutexes and sections share one namespace on Windows: the mutexes get names of their own.
   NamedMutex* refusedMutex = OpenNamedMutex((globalName + " mutex").c_str());
   SharedSection* localAgain = OpenSharedSection(localName.c_str(), 4096);
   NamedMutex* localMutex = OpenNamedMutex((localName + " mutex").c_str());
   SetGlobalNamesFailForTesting(false);
   EXPECT_EQ(refusedSection, nullptr);
+  EXPECT_EQ(refusedResult, kSectionNotOpened);
   EXPECT_EQ(refusedMutex, nullptr);
   EXPECT_NE(localAgain, nullptr);
   EXPECT_NE(localMutex, nullptr);
+
+  // The second seam: the global section is there, but its view fails.
+  SetGlobalViewsFailForTesting(true);
+  SharedSectionOpen unmappedResult = kSectionOpened;
+  SharedSection* unmapped = OpenSharedSection(globalName.c_str(), 4096, &unmappedResult);
+  SharedSectionOpen localResult = kSectionNotOpened;
+  SharedSection* localMapped = OpenSharedSection(localName.c_str(), 4096, &localResult);
+  SetGlobalViewsFailForTesting(false);
+  EXPECT_EQ(unmapped, nullptr);
+  EXPECT_EQ(unmappedResult, kSectionNotMapped);
+  EXPECT_NE(localMapped, nullptr);
+  EXPECT_EQ(localResult, kSectionOpened);
+  EXPECT_EQ(Bytes(global)[0], 1);  // the failed view left the section as it was
+  CloseSharedSection(localMapped);
 
   CloseNamedMutex(localMutex);
   CloseSharedSection(localAgain);
@@ -146,7 +165,9 @@ TEST(SharedSection, PosixRefusesObjectsOthersMayUseOrOwn) {
       ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
     }
     if (c.kind == kNamedSectionObject) {
-      EXPECT_EQ(OpenSharedSection(name.c_str(), 4096), nullptr);
+      SharedSectionOpen result = kSectionOpened;
+      EXPECT_EQ(OpenSharedSection(name.c_str(), 4096, &result), nullptr);
+      EXPECT_EQ(result, kSectionNotOpened);  // for every process of the user
     } else {
       EXPECT_EQ(OpenNamedMutex(name.c_str()), nullptr);
     }

@@ -46,11 +46,15 @@ bool TakeGlobalMutex() {
 void GiveGlobalMutex() { ReleaseNamedMutex(g_global_mutex.load(std::memory_order_acquire)); }
 
 // The "Global\" name first; when that cannot be created or opened, "Local\".
+// A "Global\" block that is there but that this process cannot map is a
+// failure: under "Local\" this process would keep a table of its own beside
+// the one the others share.
 SharedSection* OpenBlock(const char* name, uint32_t size) {
   char full[kNameCapacity];
   BuildName(full, "Global\\", name);
-  SharedSection* section = OpenSharedSection(full, size);
-  if (section != nullptr) return section;
+  SharedSectionOpen result = kSectionNotOpened;
+  SharedSection* section = OpenSharedSection(full, size, &result);
+  if (result != kSectionNotOpened) return section;
   BuildName(full, "Local\\", name);
   return OpenSharedSection(full, size);
 }

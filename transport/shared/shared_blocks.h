@@ -23,7 +23,8 @@ constexpr uint32_t kNamedMutexWaitMs = 15000;
 
 inline constexpr char kGlobalMutexName[] = "Global\\VTNerit1CMutex";
 inline constexpr char kReaderMutexPrefix[] = "Global\\VTNerit1COpenMutex";
-// The blocks are asked for under "Global\" first, then under "Local\".
+// The blocks are asked for under "Global\" first, then, when no such block
+// can be created or opened, under "Local\".
 inline constexpr char kSessionBlockName[] = "VTNerit1CMemory";
 inline constexpr char kKeyCacheBlockName[] = "VTNerit1CKeysMemory";
 

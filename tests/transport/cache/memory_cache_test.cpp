@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "tests/transport/cache/cache_fixture.h"
@@ -170,6 +171,60 @@ TEST_P(MemoryCache, FormatResetsBothCachesAndTheKeys) {
   EXPECT_EQ(storage.Count(kReadSigningParameters), 1u);
 }
 
+// A format that fails after it may have reached the token (refused, though
+// the token formatted all the same, or its reply lost) leaves nothing of the
+// old contents to be served: both areas and the four key entries are read
+// again. A password too long to send answers 8 before anything is sent and
+// leaves the caches as they were.
+TEST_P(MemoryCache, AFailedFormatLeavesBothAreasAndTheKeysToBeReadAgain) {
+  struct Case {
+    const char* what;
+    FaultKind fault;
+    std::string password;
+    TokenStatus status;
+    bool sent;  // and so the token formatted, the caches to be read again
+  };
+  const Case cases[] = {
+      {"refused", FaultKind::kForceStatus, "87654321", kStatusEraseFailed, true},
+      {"reply lost", FaultKind::kDropReply, "87654321", kStatusSendFailed, true},
+      {"password over 64", FaultKind::kForceStatus, std::string(65, '7'), kStatusInvalidParameter, false},
+  };
+  const std::vector<uint8_t> data = Bytes(kPageSize, 0x21);
+  const uint32_t privatePage = PublicPages() + 3;
+  uint32_t serial = Config().serial;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    token_emulator::TokenConfig config = Config();
+    config.serial = ++serial;
+    config.crypto.signingKey = Bytes(31, 0x29);
+    storages_.clear();  // one emulated reader at a time
+    EmulatedStorage& storage = Add(config);
+    TokenConnection* connection = storage.Connect(true);
+    // Both areas loaded, the key entries filled.
+    ASSERT_EQ(WritePage(connection, 1, data.data()), kStatusSuccess);
+    ASSERT_EQ(WritePage(connection, privatePage, data.data()), kStatusSuccess);
+    storage.token().InjectFault({c.fault, token_emulator::kAnyCommand, 0, 1, kStatusEraseFailed});
+    storage.token().ClearLog();
+
+    EXPECT_EQ(FormatDevice(connection, c.password.c_str()), c.status);
+    EXPECT_EQ(storage.Exchanges(), c.sent ? 1u : 0u);
+    if (c.sent) {
+      ASSERT_EQ(LoginToken(connection, "87654321"), kStatusSuccess);  // the format ended the session
+    }
+    storage.token().ClearLog();
+    const std::vector<uint8_t> expected = c.sent ? std::vector<uint8_t>(kPageSize, kErasedByte) : data;
+    TokenStatus status;
+    EXPECT_EQ(Page(connection, privatePage, &status), expected);
+    EXPECT_EQ(Page(connection, 1, &status), expected);
+    EXPECT_EQ(CachedSigningParameters(connection, nullptr), c.sent ? kStatusKeyAbsent : kStatusSuccess);
+    EXPECT_EQ(storage.Count(kReadPage), c.sent ? PublicPages() + kPrivateAreaPages : 0u);
+    for (uint8_t read : {kReadSigningParameters, kReadSigningPublicKey, kReadAgreementParameters,
+                         kReadAgreementPublicKey}) {
+      EXPECT_EQ(storage.Count(read), c.sent ? 1u : 0u) << int(read);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Generations, MemoryCache,
                          ::testing::Values(Generation{token_emulator::Suite::kGost, 7},
                                            Generation{token_emulator::Suite::kGost, 13},
@@ -221,6 +276,28 @@ TEST_P(CachedPageBounds, FollowTheVersion) {
     EXPECT_EQ(status, kStatusInvalidParameter);
     EXPECT_EQ(storage.Exchanges(), reads);
   }
+}
+
+// A token with more memory than the connection's version gives the cache
+// room for (128 public pages where version 7 has 32): the token takes a
+// write to page 128, the cache cannot place it. 28, and the area the page
+// falls in as far as the connection knows, the private one, is read again.
+TEST_P(CachedPageBounds, AWriteTheTokenTakesButTheCacheCannotPlaceAnswers28AndIsReadAgain) {
+  EmulatedStorage& storage = Add(Config(13));
+  TokenConnection* connection = storage.Connect(true);
+  connection->version = 7;
+  TokenStatus status;
+  ASSERT_TRUE(Erased(Page(connection, 127, &status)));  // the private area loaded
+  storage.token().ClearLog();
+  const std::vector<uint8_t> data = Bytes(kPageSize, 0x66);
+  EXPECT_EQ(WritePage(connection, 128, data.data()), kStatusAddressOutOfRange);
+  const auto log = storage.token().Log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].status, kStatusSuccess);  // the token took it
+  storage.token().ClearLog();
+  EXPECT_TRUE(Erased(Page(connection, 127, &status)));
+  EXPECT_EQ(status, kStatusSuccess);
+  EXPECT_EQ(storage.Count(kReadPage), kPrivateAreaPages);
 }
 
 INSTANTIATE_TEST_SUITE_P(Gost, CachedPageBounds,

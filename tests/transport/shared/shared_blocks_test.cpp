@@ -60,6 +60,7 @@ class SharedBlocksTest : public ::testing::Test {
     ReleaseTransportObjects();
     for (NamedMutex* mutex : reader_mutexes_) CloseNamedMutex(mutex);
     SetGlobalNamesFailForTesting(false);
+    SetGlobalViewsFailForTesting(false);
     SetNamedMutexWaitForTesting(kNamedMutexWaitMs);
     SetSharedObjectNameSuffixForTesting("");
   }
@@ -275,6 +276,53 @@ TEST_F(SharedBlocksTest, LocalNamesServeWhenGlobalBlocksCannotBeMade) {
     CloseSharedSection(session);
     CloseSharedSection(key_cache);
   }
+}
+
+// Another process holds the "Global\" blocks, and this one has no room to
+// map them. Falling back to "Local\" would give it a session table of its
+// own: nothing is mapped instead, and once the views fit it joins the
+// others' blocks.
+TEST_F(SharedBlocksTest, GlobalBlocksThatCannotBeMappedHereAreNotReplacedByLocalOnes) {
+  ASSERT_TRUE(EnsureGlobalMutex());
+  SharedSection* session = OpenSharedSection(BlockName("Global\\", kSessionBlockName).c_str(), kSessionBlockSize);
+  SharedSection* key_cache = OpenSharedSection(BlockName("Global\\", kKeyCacheBlockName).c_str(), kKeyCacheBlockSize);
+  ASSERT_NE(session, nullptr);
+  ASSERT_NE(key_cache, nullptr);
+  static_cast<SessionSlot*>(SharedSectionView(session))[3].serial = 626262;
+
+  SetGlobalViewsFailForTesting(true);
+  ConnectionPtr connection = Connection(626262);
+  EXPECT_FALSE(EnsureSharedMemory());
+  EXPECT_FALSE(SharedBlocksMapped());
+  EXPECT_EQ(RegisterOpen(connection.get()), kStatusInternalFailure);
+  SetGlobalViewsFailForTesting(false);
+
+  ASSERT_EQ(RegisterOpen(connection.get()), kStatusSuccess);
+  EXPECT_EQ(Slot(626262).index, 3u);
+  EXPECT_EQ(static_cast<SessionSlot*>(SharedSectionView(session))[3].openConnections, 1u);
+  CloseSharedSection(session);
+  CloseSharedSection(key_cache);
+}
+
+// The key-cache block cannot be had under either name (a short object sits
+// at both): the session block is given up too, on every try.
+TEST_F(SharedBlocksTest, WhenTheSecondBlockCannotBeMadeTheFirstIsNotKept) {
+  ASSERT_TRUE(EnsureGlobalMutex());
+  std::vector<SharedSection*> short_blocks;
+  for (const char* scope : {"Global\\", "Local\\"}) {
+    short_blocks.push_back(OpenSharedSection(BlockName(scope, kKeyCacheBlockName).c_str(), 4096));
+    ASSERT_NE(short_blocks.back(), nullptr) << scope;
+  }
+  ConnectionPtr connection = Connection(636363);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    EXPECT_FALSE(EnsureSharedMemory());
+    EXPECT_FALSE(SharedBlocksMapped());
+    EXPECT_EQ(RegisterOpen(connection.get()), kStatusInternalFailure);
+  }
+  for (SharedSection* block : short_blocks) CloseSharedSection(block);
+  ASSERT_EQ(RegisterOpen(connection.get()), kStatusSuccess);
+  EXPECT_EQ(Slot(636363).openConnections, 1u);
 }
 
 TEST_F(SharedBlocksTest, WithoutTheGlobalMutexNothingIsMade) {
