@@ -84,6 +84,9 @@ int KeyMediaObject::Open(const char* name, const char* password, uint32_t flags)
     // counted) leaves the object closed.
     CloseHeldConnection();
     if (status != kStatusWrongPassword) return VX_RESULT_DEVICE_FAILURE;
+    // A 23 after a format is not remembered: the format has just made this
+    // password the token's, so the refusal was not of the password, and
+    // remembering it would refuse the token's own password at the next Open.
     if (!formatting) RememberRejectedPassword(name, password);
     return VX_RESULT_WRONG_PASSWORD;
   } catch (...) {

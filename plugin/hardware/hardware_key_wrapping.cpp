@@ -125,6 +125,9 @@ int CSPHardwareImplementationVTokNerit1C::UnwrapKey(uintptr_t, uintptr_t, const 
       expectedMac == nullptr) {
     return 1;
   }
+  // Any other call without the peer key, keying data, wrapped key or MAC
+  // (the MAC alone, say) answers 0 with no exchange; the sixth argument
+  // takes no part.
   if (peerKey == nullptr || keyingData == nullptr || wrappedKey == nullptr ||
       expectedMac == nullptr) {
     return 0;
@@ -184,6 +187,8 @@ int CSPHardwareImplementationVTokNerit1C::ImportWrappedKeyWide(
     uintptr_t, uintptr_t, const uint8_t* peerKey, uint32_t flag, const uint8_t* keyingData,
     uint32_t keyingDataLength, uintptr_t, const uint8_t* wrapped, uintptr_t, uint8_t* key,
     uintptr_t) {
+  // Unlike ImportWrappedKey, no capability query: without a wrapped value the
+  // answer is 0, with no exchange.
   if (peerKey == nullptr || !KeyingDataGiven(keyingData, keyingDataLength) || wrapped == nullptr ||
       key == nullptr) {
     return 0;

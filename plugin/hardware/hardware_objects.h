@@ -40,7 +40,7 @@ class CSPHardwareImplementationVTokNerit1C final : public ICSPHardware, public R
                             const uint8_t* publicKey) override;
   int MatchAgreementPublicKey(const CurveParameters* curve, uintptr_t,
                               const uint8_t* publicKey) override;
-  // The token key's domain parameters (into records whose m is 0, else
+  // The token key's own domain parameters (into records whose m is 0, else
   // compared with them) and its public key (hardware_public_keys.cpp).
   int GetSignaturePublicKey(CurveParameters* curve, CurveBasePoint* point,
                             uint8_t* publicKey) override;

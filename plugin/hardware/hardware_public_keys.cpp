@@ -36,7 +36,10 @@ bool StandardCurveBegins(const uint8_t wire[kParameterBlockSize], size_t chunkSi
 // The whole block of the token's key. The first chunk is read; when a
 // standard curve begins the same way, the rest is taken from the key cache
 // (no exchange once it is loaded), provided the cached block begins as the
-// token's does; otherwise, or when the cache fails, the rest is read.
+// token's does; otherwise, or when the cache fails, the rest is read. The
+// standard curve only tells whether the cache may serve: its block is never
+// put in place of the token's, so a token whose block departs from it past
+// the first chunk is reported as it is.
 TokenStatus ReadKeyParameters(TokenConnection* connection, const KeyKind& kind,
                               uint8_t wire[kParameterBlockSize]) {
   std::memset(wire, 0, kParameterBlockSize);

@@ -14,6 +14,8 @@
 #include "plugin/hardware/hardware_objects.h"
 #include "plugin/entry/plugin_entry.h"
 #include "tests/common/allocation_hook.h"
+#include "tests/common/test_object_names.h"
+#include "tests/common/token_wire_codes.h"
 #include "tests/plugin/plugin_test_support.h"
 #include "tools/fake-pcsc/fake_pcsc.h"
 #include "tools/token-emulator/emulated_token.h"
@@ -192,18 +194,25 @@ TEST_F(DeviceObjectTest, FullHandleTableIsADeviceFailure) {
   EXPECT_EQ(last.Text(), "999807");
 }
 
-// Token readers with emulated tokens behind the in-process PC/SC service.
+// Token readers with emulated tokens behind the in-process PC/SC service,
+// with shared objects and reader mutexes of the test's own.
 class TokenReaders : public DeviceObjectTest {
  protected:
   void SetUp() override {
+    suffix_ = UseTestObjectNames('r', VX_PLUGIN_DEVICE_TEST_BUILD);
     DeviceObjectTest::SetUp();
     gost_ = std::make_unique<EmulatedToken>(Config(1234, Suite::kGost, 13));
     dstu_ = std::make_unique<EmulatedToken>(Config(1234567, Suite::kDstu, 14));
     gostCard_ = std::make_unique<EmulatedCard>(*gost_);
     dstuCard_ = std::make_unique<EmulatedCard>(*dstu_);
-    pcsc_.AddReader("ZVT V.Tok Nerit-1C 0", gostCard_.get());
+    pcsc_.AddReader("ZVT V.Tok Nerit-1C 0" + suffix_, gostCard_.get());
     pcsc_.AddReader("Other Reader 0");
-    pcsc_.AddReader("ZVT V.Tok Nerit-1C 1", dstuCard_.get());
+    pcsc_.AddReader("ZVT V.Tok Nerit-1C 1" + suffix_, dstuCard_.get());
+  }
+  void TearDown() override {
+    DeviceObjectTest::TearDown();
+    ReleaseTransportObjects();
+    SetSharedObjectNameSuffixForTesting("");
   }
 
   static TokenConfig Config(uint32_t serial, Suite suite, uint8_t version) {
@@ -214,6 +223,7 @@ class TokenReaders : public DeviceObjectTest {
     return config;
   }
 
+  std::string suffix_;
   FakePcsc pcsc_;
   std::unique_ptr<EmulatedToken> gost_;
   std::unique_ptr<EmulatedToken> dstu_;
@@ -275,6 +285,58 @@ TEST_F(TokenReaders, NoPlaceForAnOutputIsNotACrash) {
   EXPECT_EQ(pcsc_.OpenContexts(), 0u);
 }
 
+// An opened object answers its own name, as the host gave it to Open, at
+// every index: no reader is probed and no handle is registered or removed.
+TEST_F(TokenReaders, OpenedObjectAnswersItsOwnNameAtEveryIndex) {
+  for (bool carrier : {false, true}) {
+    SCOPED_TRACE(carrier ? "carrier" : "device");
+    Object object(NewObject(carrier));
+    ASSERT_EQ(object->Open("1234", "12345678", 0), 0);
+    const size_t exchanges = gost_->Log().size() + dstu_->Log().size();
+    for (int index : {0, 1, 2, INT_MIN, VX_ENUM_REGISTER_HANDLE, VX_ENUM_UNREGISTER_HANDLE,
+                      VX_ENUM_REGISTERED_MARKER}) {
+      SCOPED_TRACE(index);
+      NameBuffer buffer = NameBuffer::Handles(0x1000, 0x2000);
+      EXPECT_EQ(object->EnumDevices(index, buffer.bytes, 0), 0);
+      EXPECT_EQ(buffer.Text(), "1234");
+    }
+    EXPECT_EQ(gost_->Log().size() + dstu_->Log().size(), exchanges);
+    uint32_t number = 0;
+    EXPECT_NE(EnumRegisteredHandle(0, &number), 0u);
+    EXPECT_EQ(object->Close(nullptr, 0), 0);
+  }
+}
+
+// A numeric extension name on a closed device object: a connection of the
+// object's own to that token, set up but not logged in, for the
+// random-number object alone; Release closes it.
+TEST_F(TokenReaders, NumericExtensionNameConnectsWithoutALogin) {
+  const std::pair<const char*, EmulatedToken*> tokens[] = {{"001234", gost_.get()},
+                                                           {"1234567", dstu_.get()}};
+  for (const auto& [name, token] : tokens) {
+    SCOPED_TRACE(name);
+    Object object(NewObject(false));
+    uint32_t capabilities = 0;
+    void* references[2] = {&capabilities, &capabilities};
+    ASSERT_EQ(object->GetApplication(name, &capabilities, references), 0);
+    EXPECT_EQ(capabilities, 0x151Du);
+    EXPECT_EQ(references[0], nullptr);
+    auto* random = static_cast<ICSPHardwareRNG*>(references[1]);
+    ASSERT_NE(random, nullptr);
+    uint8_t bytes[16];
+    EXPECT_EQ(random->GenerateRandom(bytes, sizeof(bytes)), 1);
+    EXPECT_GE(token->CountCommand(wire::kGetRandom), 1u);
+    EXPECT_EQ(token->CountCommand(wire::kLogin) + token->CountCommand(wire::kLoginDstu), 0u);
+    EXPECT_FALSE(token->SessionOpen());
+    EXPECT_EQ(pcsc_.OpenCards(), 1u);
+    object.reset();
+    EXPECT_EQ(pcsc_.OpenCards(), 0u);
+    const size_t exchanges = token->Log().size();
+    EXPECT_EQ(random->GenerateRandom(bytes, sizeof(bytes)), 0);
+    EXPECT_EQ(token->Log().size(), exchanges);
+  }
+}
+
 TEST_F(TokenReaders, FailedProbeIsADeviceFailure) {
   Object object(NewObject(false));
   pcsc_.InjectFailure(Call::kTransmit, kPcscRemovedCard);
@@ -294,7 +356,7 @@ class ExhaustedCard : public fake_pcsc::FakeCard {
 
 TEST_F(TokenReaders, ExceptionBelowTheProbeIsCaught) {
   ExhaustedCard exhausted;
-  pcsc_.SetCard("ZVT V.Tok Nerit-1C 0", &exhausted);
+  pcsc_.SetCard("ZVT V.Tok Nerit-1C 0" + suffix_, &exhausted);
   for (bool carrier : {false, true}) {
     SCOPED_TRACE(carrier ? "carrier" : "device");
     Object object(NewObject(carrier));

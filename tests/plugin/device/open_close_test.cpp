@@ -269,6 +269,21 @@ TEST_P(OpenClose, RejectedPasswordStaysRefusedAfterItBecameRight) {
   EXPECT_EQ(object->Close(nullptr, 0), 0);
 }
 
+// A formatting Open whose login answers 23 answers 6 but leaves nothing in
+// the cache: the format has just made that password the token's, and the
+// next Open with it asks the token and opens.
+TEST_P(OpenClose, FormattingOpenRefusedAtTheLoginIsNotRemembered) {
+  Object object = NewObject();
+  gost_->InjectFault(Fault{FaultKind::kForceStatus, wire::kLogin, 0, 1, 23});
+  EXPECT_EQ(object->Open("001234", "fresh", VX_OPEN_FORMAT), 6);
+  EXPECT_EQ(gost_->CountCommand(wire::kFormat), 1u);
+  EXPECT_EQ(Inside(object)->connection(), nullptr);
+  const size_t logins = Logins();
+  EXPECT_EQ(object->Open("001234", "fresh", 0), 0);
+  EXPECT_EQ(Logins() - logins, 1u);
+  EXPECT_EQ(object->Close(nullptr, 0), 0);
+}
+
 // Without a cache (after VXFinalize) nothing is refused or remembered.
 TEST_P(OpenClose, WithoutACacheEveryPasswordReachesTheToken) {
   Object object = NewObject();

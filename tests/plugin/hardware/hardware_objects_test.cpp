@@ -13,11 +13,15 @@
 
 #include "plugin/device/vtoknerit1c.h"
 #include "plugin/hardware/hardware_objects.h"
+#include "plugin/hardware/parameter_block_packing.h"
 #include "plugin/hardware/step_recovery.h"
 #include "tests/plugin/hardware/hardware_fixture.h"
 #include "tools/token-emulator/token_crypto.h"
 #include "tools/token-emulator/token_dstu4145.h"
 #include "tools/token-emulator/token_keypairs.h"
+#include "transport/cache/key_cache.h"
+#include "transport/commands/key_pair_reads.h"
+#include "transport/commands/key_pair_writes.h"
 #include "transport/link/device_lock.h"
 #include "transport/link/token_reader.h"
 #include "transport/protocol/parameter_block.h"
@@ -261,6 +265,67 @@ TEST_P(HardwareObjects, StandardParametersTakeOneChunkOthersTheWholeBlock) {
   EXPECT_EQ(std::memcmp(point.p, c.point.p, 72), 0);
 }
 
+// The token's signing key moved to another curve behind the key cache's back
+// (the generation command sent alone, as a host without this cache sends
+// it), the cache's signing entries left present, or made stale, or made
+// stale with the cache's read failing once. The parameters reported are the
+// token's in every case; a stale cache is read again from the token (and
+// then serves the next call), and when that read fails the rest of the block
+// is read from the token directly.
+TEST_P(HardwareObjects, ParametersOfAKeyChangedBehindTheKeyCache) {
+  SKIP_WITHOUT_CURVES();
+  AddToken();
+  Object& object = *new Object(Cell(0));
+  TokenConnection* connection = connections_[0];
+  const Curve old = CurveOfDegree(257);
+  const Curve now = CurveOfDegree(307);
+  const ParameterBlock nowBlock = PackParameterBlock(&now.curve, &now.point);
+  uint8_t nowWire[::kParameterBlockSize];
+  EncodeParameterBlock(nowBlock, nowWire);
+  const struct {
+    const char* what;
+    bool stale;
+    bool readFails;
+    size_t blockReads;  // ReadSigningParameters exchanges of the call
+    size_t laterReads;  // and of the next call
+  } cases[] = {
+      {"present", false, false, BlockChunks(), BlockChunks()},
+      {"stale", true, false, 1 + BlockChunks(), 1},
+      {"stale, its read failing", true, true, 1 + BlockChunks(), 1 + BlockChunks()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    uint8_t publicKey[76];
+    Curve given = old;
+    ASSERT_EQ(object.CreateSigningKeyPair(&given.curve, &given.point, publicKey), 1);
+    ASSERT_EQ(LockDevice(connection), kStatusSuccess);
+    ASSERT_EQ(WriteSigningParameters(connection, nowWire, 0), kStatusSuccess);
+    uint8_t tokenKey[::kSigningPublicKeySize];
+    ASSERT_EQ(ReadSigningPublicKey(connection, tokenKey), kStatusSuccess);
+    UnlockDevice(connection);
+    if (c.stale) {
+      ASSERT_EQ(InvalidateSigningKey(connection), kStatusSuccess);
+    }
+    if (c.readFails) {
+      token(0).InjectFault(
+          Fault{FaultKind::kForceStatus, emu::kCmdReadSigningParameters, 1, 1, kStatusInvalidRequest});
+    }
+    for (size_t reads : {c.blockReads, c.laterReads}) {
+      CurveParameters curve = {};
+      CurveBasePoint point = {};
+      uint8_t read[76];
+      token(0).ClearLog();
+      ASSERT_EQ(object.GetSignaturePublicKey(&curve, &point, read), 1);
+      EXPECT_EQ(token(0).CountCommand(emu::kCmdReadSigningParameters), reads);
+      EXPECT_TRUE(ParameterBlockEquals(&curve, &point, nowBlock));
+      // A present public-key entry is answered from the cache.
+      if (c.stale) {
+        EXPECT_EQ(std::memcmp(read, tokenKey, (307 + 7) / 8), 0);
+      }
+    }
+  }
+}
+
 TEST_P(HardwareObjects, SignatureVerifiesUnderTheTokensPublicKey) {
   SKIP_WITHOUT_CURVES();
   AddToken();
@@ -375,6 +440,30 @@ TEST_P(WrapBetweenTokens, FortyFourAndNinetySixBytes) {
   uint8_t long_data[96] = {};
   EXPECT_EQ(a_->ExportWrappedKeyWide(0, 0, keyB_, 0, long_data, 96, 0, key, 0, wrap96, 0), 0);
   EXPECT_EQ(a_->ExportWrappedKeyWide(0, 0, keyB_, 0, keyingData_, 8, 0, key, 0, wrap96, 0), 1);
+}
+
+// A WrapKey that fails at any step leaves the key and the MAC as they were,
+// also once the token has transformed the key (its result or the closing key
+// block refused).
+TEST_P(WrapBetweenTokens, FailedWrapKeyLeavesTheKeyAndTheMacAsTheyWere) {
+  const std::pair<uint8_t, unsigned> steps[] = {
+      {emu::kCmdSetKeyBlock, 0}, {emu::kCmdKeyAgreement, 0},       {emu::kCmdSetIv, 0},
+      {emu::kCmdTransform, 0},   {emu::kCmdGetTransformResult, 0}, {emu::kCmdSetKeyBlock, 1},
+  };
+  for (const auto& [command, skip] : steps) {
+    SCOPED_TRACE(command * 10 + skip);
+    uint8_t key[32];
+    uint8_t mac[4];
+    std::memset(key, 0x3C, sizeof key);
+    std::memset(mac, 0xA5, sizeof mac);
+    token(0).ClearLog();
+    token(0).InjectFault(Fault{FaultKind::kForceStatus, command, skip, 1, kStatusInvalidRequest});
+    EXPECT_EQ(a_->WrapKey(0, 0, keyB_, keyingData_, key, 0, mac), 0);
+    token(0).ClearFaults();
+    EXPECT_EQ(token(0).CountCommand(command), skip + 1u);
+    EXPECT_EQ(std::vector<uint8_t>(key, key + sizeof key), std::vector<uint8_t>(sizeof key, 0x3C));
+    EXPECT_EQ(std::vector<uint8_t>(mac, mac + sizeof mac), std::vector<uint8_t>(sizeof mac, 0xA5));
+  }
 }
 
 TokenStatus RecoverAlways(TokenConnection*, TokenStatus) { return kStatusSuccess; }
