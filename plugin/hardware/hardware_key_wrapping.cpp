@@ -125,9 +125,9 @@ int CSPHardwareImplementationVTokNerit1C::UnwrapKey(uintptr_t, uintptr_t, const 
       expectedMac == nullptr) {
     return 1;
   }
-  // Any other call without the peer key, keying data, wrapped key or MAC
-  // (the MAC alone, say) answers 0 with no exchange; the sixth argument
-  // takes no part.
+  // Any other call that lacks the peer key, keying data, wrapped key or MAC
+  // answers 0 with no exchange: one with only the sixth argument, or only
+  // the MAC, has nothing to unwrap. The sixth argument takes no part.
   if (peerKey == nullptr || keyingData == nullptr || wrappedKey == nullptr ||
       expectedMac == nullptr) {
     return 0;
