@@ -133,13 +133,6 @@ class SessionProcesses : public ::testing::TestWithParam<TokenCase> {
 
 PcscHarness* SessionProcesses::harness_ = nullptr;
 
-bool IsZero(const uint8_t* bytes, size_t size) {
-  for (size_t i = 0; i < size; ++i) {
-    if (bytes[i] != 0) return false;
-  }
-  return true;
-}
-
 TEST_P(SessionProcesses, OneLoginForAllProcessesAndTheLastCloseLogsOut) {
   auto first = Peer();
   auto second = Peer();
@@ -173,9 +166,9 @@ TEST_P(SessionProcesses, OneLoginForAllProcessesAndTheLastCloseLogsOut) {
   EXPECT_EQ(Count(kLogout), 1u);
   const SessionSlot slot = Slot();
   EXPECT_EQ(slot.sessionUsers, 0u);
-  EXPECT_TRUE(IsZero(slot.wrappedSessionKey, sizeof slot.wrappedSessionKey));
-  EXPECT_TRUE(IsZero(slot.checkValue, sizeof slot.checkValue));
-  EXPECT_TRUE(IsZero(slot.privateAreaCache, sizeof slot.privateAreaCache));
+  EXPECT_TRUE(AllZero(slot.wrappedSessionKey, sizeof slot.wrappedSessionKey));
+  EXPECT_TRUE(AllZero(slot.checkValue, sizeof slot.checkValue));
+  EXPECT_TRUE(AllZero(slot.privateAreaCache, sizeof slot.privateAreaCache));
   EXPECT_EQ(slot.privateLoaded, 0u);
   std::printf("[ counts   ] create (set-up + session) %u, join (set-up + session) %u, close %u, "
               "last close %u exchanges\n",

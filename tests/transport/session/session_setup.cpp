@@ -37,4 +37,11 @@ bool ReadSessionSlot(uint32_t serial, SessionSlot* copy) {
   return slot != nullptr;
 }
 
+bool AllZero(const uint8_t* bytes, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    if (bytes[i] != 0) return false;
+  }
+  return true;
+}
+
 }  // namespace session_test

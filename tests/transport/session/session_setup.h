@@ -1,8 +1,10 @@
 // What the session tests share: a connection as set-up leaves it (serial
 // number, suite and version from the token, attached to its session slot),
-// and a look at the token's session slot.
+// a look at the token's session slot, and a check that a key or password
+// was wiped.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "transport/link/token_connection.h"
@@ -17,5 +19,8 @@ TokenConnection* SetUpConnection(uint32_t index);
 // A copy of the token's session slot, under the global mutex; false when it
 // has none (or the blocks cannot be had).
 bool ReadSessionSlot(uint32_t serial, SessionSlot* copy);
+
+// Whether every one of the size bytes is 0.
+bool AllZero(const uint8_t* bytes, size_t size);
 
 }  // namespace session_test

@@ -190,13 +190,6 @@ size_t CountFrom(const std::vector<te::ExchangeRecord>& log, size_t from, uint8_
   return total;
 }
 
-bool AllZero(const uint8_t* bytes, size_t size) {
-  for (size_t i = 0; i < size; ++i) {
-    if (bytes[i] != 0) return false;
-  }
-  return true;
-}
-
 TEST_F(SessionSteps, AJoinerThatLogsInAgainReadsTheAreasAndKeysFromTheTokenNotFromTheOldCache) {
   pcsc_.AddReader(Reader("A "), &card_);
   TokenConnection* owner = OpenSession();
